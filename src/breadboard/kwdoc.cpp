@@ -1,0 +1,126 @@
+#include "breadboard/kwdoc.h"
+
+#include <new>
+
+#include "breadboard/file_io.h"
+#include "framework/archive.h"
+
+namespace velmora {
+
+KWdoc::KWdoc(MessageReporter& messages, WindowFactory& windows)
+    : messages_(messages), windows_(windows), root_(std::make_unique<NPaletteView>()) {
+    root_->host = this;
+    root_->ResetMagicNumbers();
+}
+
+KWdoc::~KWdoc() {
+    view_ = nullptr;  // the view may be gone already; components must not reach it
+    root_->Destroy();
+    root_.reset();
+}
+
+void KWdoc::SetView(ViewHost* view) { view_ = view; }
+
+void KWdoc::SetDefaultSize() {
+    if (width == kDefaultWidth && height == kDefaultHeight) return;
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+    if (view_) {
+        view_->SetScrollExtent({width, height});
+        view_->RedrawAll();
+    }
+}
+
+void KWdoc::EmptyBreadboard() {
+    if (view_) {
+        view_->ClearInspector();
+        view_->ClearSelection();
+    }
+    root_->DestroyChildren();
+    root_->ResetMagicNumbers();
+    root_->storedId = 0;
+}
+
+void KWdoc::FinishLoading() {
+    readyToDraw = true;
+    modified_ = false;
+    if (view_) {
+        view_->SetScrollExtent({width, height});
+        view_->RedrawAll();
+    }
+}
+
+void KWdoc::New() {
+    readyToDraw = false;
+    EmptyBreadboard();
+    SetDefaultSize();
+    FinishLoading();
+}
+
+void KWdoc::Serialize(Archive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteI32(width);
+        ar.WriteI32(height);
+        ClaimStoredIdentities(ar, *root_);
+    } else {
+        width = ar.ReadI32();
+        height = ar.ReadI32();
+    }
+    root_->SerializeRoot(ar);
+}
+
+std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes) {
+    New();
+    readyToDraw = false;
+    std::optional<std::string> failure;
+    try {
+        Archive ar(bytes);
+        Serialize(ar);
+        RunLoadPasses(*root_, false);
+    } catch (const ArchiveError&) {
+        failure = kFormatError;
+    } catch (const std::bad_alloc&) {
+        failure = "Failed to open document.";
+    }
+    if (failure) {
+        // Whatever was read before the error goes; the user gets an empty breadboard.
+        EmptyBreadboard();
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+    }
+    FinishLoading();
+    return failure;
+}
+
+std::optional<std::string> KWdoc::Open(const std::filesystem::path& path) {
+    int error = 0;
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path, error);
+    if (error != 0) {
+        New();
+        return OpenErrorMessage(error, path.string());
+    }
+    return OpenBytes(bytes);
+}
+
+std::vector<std::uint8_t> KWdoc::SaveBytes() {
+    Archive ar;
+    Serialize(ar);
+    return ar.TakeBytes();
+}
+
+std::optional<std::string> KWdoc::Save(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = SaveBytes();
+    } catch (const ArchiveError&) {
+        return "An unexpected error occurred while writing " + path.string() + ".";
+    } catch (const std::bad_alloc&) {
+        return "Failed to save document.";
+    }
+    if (const int error = WriteFileAtomically(path, bytes); error != 0)
+        return SaveErrorMessage(error, path.string());
+    modified_ = false;
+    return std::nullopt;
+}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+// KWdoc: the breadboard document. It owns the root of the component tree,
+// reads and writes breadboard files and tells the view when to redraw.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "framework/npalette_view.h"
+#include "platform/device_context.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+class Archive;
+
+class KWdoc final : public DocumentHost {
+public:
+    static constexpr std::int32_t kDefaultWidth = 2000;
+    static constexpr std::int32_t kDefaultHeight = 1000;
+    static constexpr const char* kFormatError = "Unexpected file format.";
+
+    KWdoc(MessageReporter& messages, WindowFactory& windows);
+    ~KWdoc() override;
+    KWdoc(const KWdoc&) = delete;
+    KWdoc& operator=(const KWdoc&) = delete;
+
+    NPaletteView* GetRoot() { return root_.get(); }  // never null
+
+    // The view that shows this document; null detaches it.
+    void SetView(ViewHost* view);
+    void SetDefaultSize();
+
+    // Empties the breadboard: no components, magic numbers from 1, default size, not modified.
+    void New();
+    // Reads a breadboard file. On failure the breadboard is empty and not
+    // modified, and the answer is the message to show.
+    std::optional<std::string> Open(const std::filesystem::path& path);
+    // Writes the breadboard; the previous file survives any failure.
+    std::optional<std::string> Save(const std::filesystem::path& path);
+
+    // The same, on bytes in memory.
+    std::optional<std::string> OpenBytes(std::span<const std::uint8_t> bytes);
+    std::vector<std::uint8_t> SaveBytes();  // throws ArchiveError when the tree is too large
+
+    // Width and height, then the root's fields.
+    void Serialize(Archive& ar);
+
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified) { modified_ = modified; }
+
+    // DocumentHost
+    void SetModified() override { modified_ = true; }
+    ViewHost* View() override { return view_; }
+    MessageReporter& Messages() override { return messages_; }
+    WindowFactory& Windows() override { return windows_; }
+
+    bool readyToDraw = false;
+    Colour backgroundColour{255, 255, 255};
+    std::int32_t width = kDefaultWidth;
+    std::int32_t height = kDefaultHeight;
+
+private:
+    void EmptyBreadboard();
+    // Ready to draw, not modified, and every view shows the whole breadboard again.
+    void FinishLoading();
+
+    MessageReporter& messages_;
+    WindowFactory& windows_;
+    std::unique_ptr<NPaletteView> root_;
+    ViewHost* view_ = nullptr;
+    bool modified_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#include <mutex>
+#include <string_view>
+
+#include "framework/class_record.h"
+#include "framework/noblist.h"
+#include "framework/nobject.h"
+#include "framework/npalette_view.h"
+#include "framework/nview.h"
+
+namespace velmora {
+
+namespace {
+
+// Every archived class of the program. A class missing here cannot be read back.
+std::vector<const ClassRecord*>& Registry() {
+    static std::vector<const ClassRecord*> classes{
+        &NObject::classRecord,      &NObList::classRecord,    &NView::classRecord,
+        &NImageView::classRecord,   &NPaletteView::classRecord,
+    };
+    return classes;
+}
+
+}  // namespace
+
+const std::vector<const ClassRecord*>& AllClasses() { return Registry(); }
+
+const ClassRecord* FindClass(std::string_view name) {
+    for (const ClassRecord* c : Registry())
+        if (c->create && name == c->name) return c;
+    return nullptr;
+}
+
+bool RegisterClass(const ClassRecord& record) {
+    if (FindClass(record.name)) return false;
+    Registry().push_back(&record);
+    return true;
+}
+
+}  // namespace velmora

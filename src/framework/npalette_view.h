@@ -1,0 +1,28 @@
+// The root container of a breadboard, and the short-lived container of copies.
+#pragma once
+
+#include "framework/nobject.h"
+
+namespace velmora {
+
+class DocumentHost;
+
+class NPaletteView final : public NObject {
+    VELMORA_DECLARE_CLASS()
+public:
+    // The document this breadboard belongs to; null for temporary containers.
+    DocumentHost* host = nullptr;
+
+    // Numbers every object that enters the breadboard.
+    void OnObjectAdded(NObject& added) override;
+    void Describe(Description& out) const override;
+
+    // Reads or writes the root's own fields, as a document does: no tag, no class.
+    // A root never has a parent, whatever the file says.
+    void SerializeRoot(Archive& ar);
+
+    std::int32_t NextMagicNumber() const { return magicNumber; }
+    void ResetMagicNumbers() { magicNumber = 1; }
+};
+
+}  // namespace velmora

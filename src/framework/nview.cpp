@@ -1,0 +1,146 @@
+#include "framework/nview.h"
+
+#include <cmath>
+#include <limits>
+
+#include "framework/npalette_view.h"
+#include "platform/device_context.h"
+#include "platform/host.h"
+#include "platform/icon_metrics.h"
+
+namespace velmora {
+
+VELMORA_IMPLEMENT_CLASS(NView, NObject, 0);
+VELMORA_IMPLEMENT_CLASS(NImageView, NView, 0);
+VELMORA_IMPLEMENT_CLASS(NPaletteView, NObject, 0);
+
+void NView::Serialize(Archive& ar) {
+    NObject::Serialize(ar);
+    ar.Transfer(rect);
+}
+
+void NView::Detach() {
+    NObject* former = Parent();
+    NObject::Detach();
+    if (former) former->RecalcBounds();
+}
+
+NObject* NView::HitTest(Point p, const NObject* exclude) {
+    return rect.Contains(p) ? NObject::HitTest(p, exclude) : nullptr;
+}
+
+void NView::Invalidate() {
+    if (ViewHost* view = View()) view->InvalidateRect(rect);
+}
+
+Rect NView::IconRect() const {
+    const Size size = GetSize();
+    return {rect.left, ClampToInt32(std::int64_t{rect.bottom} - size.height),
+            ClampToInt32(std::int64_t{rect.left} + size.width), rect.bottom};
+}
+
+void NView::RecalcBounds() {
+    rect = IconRect();
+    for (const NObject* child : Children()) {
+        const auto* v = DynamicCast<NView>(child);
+        // Children placed left of or below the icon are not part of the stack.
+        if (v && v->rect.left >= rect.left && v->rect.bottom <= rect.bottom) rect = rect.United(v->rect);
+    }
+    if (NObject* parent = Parent())
+        parent->RecalcBounds();
+    else
+        Invalidate();
+}
+
+void NView::Describe(Description& out) const {
+    NObject::Describe(out);
+    out.emplace_back("rect", "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) +
+                                 ", " + std::to_string(rect.right) + ", " +
+                                 std::to_string(rect.bottom) + ")");
+}
+
+void NView::MoveBy(std::int32_t dx, std::int32_t dy) {
+    Invalidate();
+    ForEach([dx, dy](NObject& o) {
+        if (auto* v = DynamicCast<NView>(&o)) v->rect = v->rect.Offset(dx, dy);
+    });
+    Invalidate();
+    MarkModified();
+}
+
+void NView::MoveTo(Point p) {
+    std::int64_t left = p.x;
+    std::int64_t top = p.y;
+    if (const auto* parent = DynamicCast<NView>(Parent())) {
+        left = std::int64_t{parent->rect.left} + p.x;
+        const std::int64_t bottom = std::int64_t{parent->rect.bottom} - p.y;
+        top = bottom - rect.Height();
+    }
+    MoveBy(ClampToInt32(left - rect.left), ClampToInt32(top - rect.top));
+}
+
+NObject* NImageView::Destroy() {
+    if (ViewHost* view = View()) view->Deselect(*this);
+    return NView::Destroy();
+}
+
+NObject* NImageView::OnCreate() {
+    const Size size = GetSize();
+    rect = {0, 0, size.width, size.height};
+    return NView::OnCreate();
+}
+
+Size NImageView::GetSize() const { return CurrentIconMetrics().IconSize(GetIconId()); }
+
+void NImageView::Draw(DeviceContext& dc) {
+    Rect icon = IconRect();
+    if (scale >= 0.0f) {
+        const Size size = GetSize();
+        icon.right = ClampToInt32(icon.left + std::llround(size.width * double{scale}));
+        icon.top = ClampToInt32(icon.bottom - std::llround(size.height * double{scale}));
+    }
+    dc.DrawIcon(GetIconId(), icon);
+    if (scale < 0.0f) NView::Draw(dc);
+}
+
+NObject* NImageView::HitTest(Point p, const NObject* exclude) {
+    if (NObject* hit = NView::HitTest(p, exclude)) return hit;
+    if (this != exclude && IconRect().Contains(p)) return this;
+    return nullptr;
+}
+
+bool NImageView::CanDropOn(const NObject* target) const { return !Contains(target); }
+
+void NImageView::PlaceAt(std::int32_t x, std::int32_t y, float fx, float fy) {
+    const Size size = GetSize();
+    MoveTo({ClampToInt32(x + std::llround(size.width * double{fx})),
+            ClampToInt32(y + std::llround(size.height * double{fy}))});
+    if (NObject* parent = Parent()) parent->RecalcBounds();
+}
+
+void NPaletteView::Describe(Description& out) const {
+    out.emplace_back("next-magic", std::to_string(magicNumber));
+}
+
+void NPaletteView::SerializeRoot(Archive& ar) {
+    Serialize(ar);
+    if (ar.IsLoading()) {
+        DropFixup(&parent_);
+        parent_ = nullptr;
+    }
+}
+
+void NPaletteView::OnObjectAdded(NObject& added) {
+    if (Parent()) return;  // only the root of a breadboard numbers
+    // The added object takes the lowest number at or above the counter that no
+    // other object holds. A pasted object's old number does not count: it is
+    // renumbered like a new one, so that numbers stay unique.
+    added.magicNumber = 0;
+    for (;;) {
+        const std::int32_t n = magicNumber;
+        magicNumber = n == std::numeric_limits<std::int32_t>::max() ? 1 : n + 1;
+        if (n != 0 && added.TrySetMagicNumber(n)) return;
+    }
+}
+
+}  // namespace velmora

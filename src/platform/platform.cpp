@@ -1,0 +1,43 @@
+#include <chrono>
+#include <iostream>
+
+#include "platform/clock.h"
+#include "platform/icon_metrics.h"
+#include "platform/messages.h"
+
+namespace velmora {
+
+std::int64_t SystemClock::NowSeconds() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void StderrMessageSink::Show(std::string_view text, std::string_view caption, MessageIcon) {
+    if (!caption.empty()) std::cerr << caption << ": ";
+    std::cerr << text << '\n';
+}
+
+bool MessageReporter::Report(std::string_view text, std::string_view caption, MessageIcon icon) {
+    const std::int64_t now = clock_.NowSeconds();
+    // Forget old entries so the table stays as small as the set of recent texts.
+    std::erase_if(lastShown_, [now](const auto& e) { return now - e.second >= kRepeatSeconds; });
+    if (lastShown_.contains(text)) return false;
+    lastShown_.emplace(std::string(text), now);
+    sink_.Show(text, caption, icon);
+    return true;
+}
+
+namespace {
+const StandardIconMetrics kStandardIcons;
+const IconMetrics* gIconMetrics = &kStandardIcons;
+}  // namespace
+
+Size StandardIconMetrics::IconSize(std::uint16_t) const { return {kIconWidth, kIconHeight}; }
+
+const IconMetrics& CurrentIconMetrics() { return *gIconMetrics; }
+
+void SetIconMetrics(const IconMetrics* metrics) {
+    gIconMetrics = metrics ? metrics : &kStandardIcons;
+}
+
+}  // namespace velmora
