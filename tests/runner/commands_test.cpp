@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "breadboard/file_io.h"
+#include "runner/commands.h"
+#include "support/test_support.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Invocation {
+    explicit Invocation(std::vector<std::string> args) { status = RunCommand(args, out, err); }
+    int status;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+std::string Temp(const std::string& name) {
+    return (fs::temp_directory_path() / ("velmora-run-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& p) {
+    int error = 0;
+    return ReadFileBytes(p, error);
+}
+
+TEST(VelmoraRun, NewWritesTheEmptyBreadboard) {
+    const std::string path = Temp("new.bb");
+    Invocation run({"new", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadAll(path), test::Fixture("empty.bb"));
+    fs::remove(path);
+}
+
+TEST(VelmoraRun, InfoPrintsTheTree) {
+    Invocation run({"info", test::FixturePath("stack.bb")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.str(),
+              "breadboard 2000 x 1000, 6 components\n"
+              "NPaletteView next-magic=7\n"
+              "  NImageView magic=1 rect=(100, 436, 164, 500)\n"
+              "    NImageView magic=2 rect=(132, 436, 164, 468)\n"
+              "      NImageView magic=3 rect=(132, 436, 164, 468)\n"
+              "  NImageView magic=4 rect=(300, 468, 332, 500)\n"
+              "  NView magic=5 rect=(400, 400, 400, 400)\n"
+              "  NObject magic=6\n");
+    EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(VelmoraRun, ResaveIsByteIdentical) {
+    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb"}) {
+        const std::string out = Temp(name);
+        Invocation run({"resave", test::FixturePath(name), out});
+        EXPECT_EQ(run.status, 0) << name << run.err.str();
+        EXPECT_EQ(ReadAll(out), test::Fixture(name)) << name;
+        fs::remove(out);
+    }
+}
+
+TEST(VelmoraRun, FailuresGoToStandardErrorWithAnExitStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string missing = Temp("missing.bb");
+    const std::string truncated = Temp("truncated.bb");
+    {
+        std::vector<std::uint8_t> bytes = test::Fixture("stack.bb");
+        bytes.resize(bytes.size() / 2);
+        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+    }
+    const Case cases[] = {
+        {{"info", missing}, 1,
+         missing + "\nCannot find this file.\nPlease verify that the correct path and file name are given.\n"},
+        {{"info", truncated}, 1, "Unexpected file format.\n"},
+        {{"resave", truncated, Temp("never.bb")}, 1, "Unexpected file format.\n"},
+        {{"frobnicate"}, 2, ""},
+        {{}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        Invocation run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err.str(), c.err);
+        }
+        EXPECT_EQ(run.out.str(), "");
+    }
+    EXPECT_FALSE(fs::exists(Temp("never.bb")));
+    fs::remove(truncated);
+}
+
+}  // namespace
+}  // namespace velmora
