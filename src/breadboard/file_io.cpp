@@ -88,7 +88,8 @@ int WriteFileAtomically(const std::filesystem::path& path, std::span<const std::
     namespace fs = std::filesystem;
     std::error_code ec;
     // Saving through a link replaces the file it points at, not the link.
-    fs::path target = fs::is_symlink(fs::symlink_status(path, ec)) ? fs::weakly_canonical(path, ec) : path;
+    fs::path target =
+        fs::is_symlink(fs::symlink_status(path, ec)) ? fs::weakly_canonical(path, ec) : path;
     if (ec) target = path;
 
     struct stat existing {};
@@ -139,7 +140,8 @@ std::string OpenErrorMessage(int error, const std::string& path) {
         case ENOTDIR:
         case ENAMETOOLONG:
             return Substitute(
-                "%1\nCannot find this file.\nPlease verify that the correct path and file name are given.",
+                "%1\nCannot find this file.\nPlease verify that the correct path and file name are "
+                "given.",
                 path);
         case EACCES:
         case EPERM:
@@ -163,7 +165,8 @@ std::string SaveErrorMessage(int error, const std::string& path) {
         case EROFS:
         case ETXTBSY:
         case EBUSY:
-            return Substitute("Unable to write to %1, it is read-only or opened by someone else.", path);
+            return Substitute("Unable to write to %1, it is read-only or opened by someone else.",
+                              path);
         default:
             return Substitute("An unexpected error occurred while writing %1.", path);
     }

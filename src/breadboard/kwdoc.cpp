@@ -19,7 +19,9 @@ KWdoc::~KWdoc() {
     root_.reset();
 }
 
-void KWdoc::SetView(ViewHost* view) { view_ = view; }
+void KWdoc::SetView(ViewHost* view) {
+    view_ = view;
+}
 
 void KWdoc::SetDefaultSize() {
     if (width == kDefaultWidth && height == kDefaultHeight) return;

@@ -11,7 +11,9 @@ constexpr std::uint16_t kNewClassTag = 0xFFFF;
 constexpr std::uint16_t kClassTagBit = 0x8000;
 }  // namespace
 
-Archive::Archive() : storing_(true) { out_.reserve(512); }
+Archive::Archive() : storing_(true) {
+    out_.reserve(512);
+}
 
 Archive::Archive(std::span<const std::uint8_t> data) : storing_(false), data_(data) {}
 
@@ -20,8 +22,7 @@ void Archive::Fail(const std::string& what) const {
 }
 
 void Archive::Need(std::size_t n) const {
-    if (Remaining() < n)
-        throw ArchiveError(ArchiveError::Kind::EndOfFile, "the data ends early");
+    if (Remaining() < n) throw ArchiveError(ArchiveError::Kind::EndOfFile, "the data ends early");
 }
 
 void Archive::CheckCount(std::uint64_t count, std::size_t elementSize) const {
@@ -36,7 +37,9 @@ Archive::Nesting::Nesting(Archive& ar) : ar_(ar) {
     }
 }
 
-void Archive::WriteU8(std::uint8_t v) { out_.push_back(v); }
+void Archive::WriteU8(std::uint8_t v) {
+    out_.push_back(v);
+}
 
 void Archive::WriteU16(std::uint16_t v) {
     out_.push_back(static_cast<std::uint8_t>(v));
@@ -44,10 +47,13 @@ void Archive::WriteU16(std::uint16_t v) {
 }
 
 void Archive::WriteU32(std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out_.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out_.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void Archive::WriteF32(float v) { WriteU32(std::bit_cast<std::uint32_t>(v)); }
+void Archive::WriteF32(float v) {
+    WriteU32(std::bit_cast<std::uint32_t>(v));
+}
 
 // Length below 255: one byte. 255 to 65533: 0xFF and a WORD. Longer: 0xFF, 0xFFFF, a DWORD.
 void Archive::WriteString(std::string_view s) {
@@ -57,7 +63,8 @@ void Archive::WriteString(std::string_view s) {
         WriteU8(0xFF);
         WriteU16(static_cast<std::uint16_t>(s.size()));
     } else {
-        if (s.size() > 0xFFFFFFFFu) throw ArchiveError(ArchiveError::Kind::BadFormat, "string too long");
+        if (s.size() > 0xFFFFFFFFu)
+            throw ArchiveError(ArchiveError::Kind::BadFormat, "string too long");
         WriteU8(0xFF);
         WriteU16(0xFFFF);
         WriteU32(static_cast<std::uint32_t>(s.size()));
@@ -85,7 +92,9 @@ std::uint32_t Archive::ReadU32() {
     return v;
 }
 
-float Archive::ReadF32() { return std::bit_cast<float>(ReadU32()); }
+float Archive::ReadF32() {
+    return std::bit_cast<float>(ReadU32());
+}
 
 std::string Archive::ReadString() {
     std::uint32_t length = ReadU8();
@@ -101,11 +110,21 @@ std::string Archive::ReadString() {
     return s;
 }
 
-void Archive::Transfer(std::uint16_t& v) { storing_ ? WriteU16(v) : void(v = ReadU16()); }
-void Archive::Transfer(std::uint32_t& v) { storing_ ? WriteU32(v) : void(v = ReadU32()); }
-void Archive::Transfer(std::int32_t& v) { storing_ ? WriteI32(v) : void(v = ReadI32()); }
-void Archive::Transfer(float& v) { storing_ ? WriteF32(v) : void(v = ReadF32()); }
-void Archive::Transfer(std::string& s) { storing_ ? WriteString(s) : void(s = ReadString()); }
+void Archive::Transfer(std::uint16_t& v) {
+    storing_ ? WriteU16(v) : void(v = ReadU16());
+}
+void Archive::Transfer(std::uint32_t& v) {
+    storing_ ? WriteU32(v) : void(v = ReadU32());
+}
+void Archive::Transfer(std::int32_t& v) {
+    storing_ ? WriteI32(v) : void(v = ReadI32());
+}
+void Archive::Transfer(float& v) {
+    storing_ ? WriteF32(v) : void(v = ReadF32());
+}
+void Archive::Transfer(std::string& s) {
+    storing_ ? WriteString(s) : void(s = ReadString());
+}
 
 void Archive::Transfer(Rect& r) {
     Transfer(r.left);
@@ -187,7 +206,8 @@ std::unique_ptr<Persistent> Archive::ReadObject(const ClassRecord& required, boo
         Fail("an object appears twice");
     }
     if (!cls->DerivesFrom(required))
-        Fail(std::string("an object of class ") + cls->name + " where " + required.name + " is required");
+        Fail(std::string("an object of class ") + cls->name + " where " + required.name +
+             " is required");
     NextIndex();
     loadedIndex_.push_back(nullptr);
     std::unique_ptr<Persistent> object = cls->create();
@@ -214,7 +234,8 @@ std::uint32_t Archive::IdentityOf(const void* object, std::uint32_t preferred) {
 namespace velmora {
 
 bool Archive::ClaimIdentity(const void* object, std::uint32_t id) {
-    if (!object || id < kLowestIdentity || usedIdentities_.contains(id) || identities_.contains(object))
+    if (!object || id < kLowestIdentity || usedIdentities_.contains(id) ||
+        identities_.contains(object))
         return false;
     usedIdentities_.insert(id);
     identities_.emplace(object, id);

@@ -15,8 +15,8 @@ class Persistent;
 struct ClassRecord {
     const char* name;
     std::uint16_t schema;
-    const ClassRecord* base;                    // null for the top of the hierarchy
-    std::unique_ptr<Persistent> (*create)();    // null: the class is never archived
+    const ClassRecord* base;                  // null for the top of the hierarchy
+    std::unique_ptr<Persistent> (*create)();  // null: the class is never archived
 
     bool DerivesFrom(const ClassRecord& other) const {
         for (const ClassRecord* c = this; c; c = c->base)
@@ -58,19 +58,21 @@ const T* DynamicCast(const Persistent* p) {
 
 // Declares the class record of a class; the class must be default-constructible
 // when it is archived.
-#define VELMORA_DECLARE_CLASS()                                          \
-public:                                                                  \
-    static const ::velmora::ClassRecord classRecord;                     \
-    const ::velmora::ClassRecord& GetRuntimeClass() const override {     \
-        return classRecord;                                              \
+#define VELMORA_DECLARE_CLASS()                                      \
+public:                                                              \
+    static const ::velmora::ClassRecord classRecord;                 \
+    const ::velmora::ClassRecord& GetRuntimeClass() const override { \
+        return classRecord;                                          \
     }
 
-#define VELMORA_IMPLEMENT_CLASS(Name, Base, Schema)                                     \
-    const ::velmora::ClassRecord Name::classRecord{                                     \
-        #Name, Schema, &Base::classRecord,                                              \
-        []() -> std::unique_ptr<::velmora::Persistent> { return std::make_unique<Name>(); }}
+#define VELMORA_IMPLEMENT_CLASS(Name, Base, Schema)                                               \
+    const ::velmora::ClassRecord Name::classRecord {                                              \
+#Name, Schema, &Base::classRecord,                                                        \
+            []() -> std::unique_ptr < ::velmora::Persistent> { return std::make_unique<Name>(); } \
+    }
 
-#define VELMORA_IMPLEMENT_ROOT_CLASS(Name, Schema)                                      \
-    const ::velmora::ClassRecord Name::classRecord{                                     \
-        #Name, Schema, nullptr,                                                         \
-        []() -> std::unique_ptr<::velmora::Persistent> { return std::make_unique<Name>(); }}
+#define VELMORA_IMPLEMENT_ROOT_CLASS(Name, Schema)                                                \
+    const ::velmora::ClassRecord Name::classRecord {                                              \
+#Name, Schema, nullptr,                                                                   \
+            []() -> std::unique_ptr < ::velmora::Persistent> { return std::make_unique<Name>(); } \
+    }

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "framework/class_record.h"
-#include "framework/noblist.h"
 #include "framework/nobject.h"
+#include "framework/noblist.h"
 #include "framework/npalette_view.h"
 #include "framework/nview.h"
 
@@ -14,15 +14,17 @@ namespace {
 // Every archived class of the program. A class missing here cannot be read back.
 std::vector<const ClassRecord*>& Registry() {
     static std::vector<const ClassRecord*> classes{
-        &NObject::classRecord,      &NObList::classRecord,    &NView::classRecord,
-        &NImageView::classRecord,   &NPaletteView::classRecord,
+        &NObject::classRecord,    &NObList::classRecord,      &NView::classRecord,
+        &NImageView::classRecord, &NPaletteView::classRecord,
     };
     return classes;
 }
 
 }  // namespace
 
-const std::vector<const ClassRecord*>& AllClasses() { return Registry(); }
+const std::vector<const ClassRecord*>& AllClasses() {
+    return Registry();
+}
 
 const ClassRecord* FindClass(std::string_view name) {
     for (const ClassRecord* c : Registry())

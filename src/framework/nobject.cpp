@@ -73,7 +73,9 @@ void NObject::Detach() {
     parent_ = nullptr;
 }
 
-void NObject::OfferIdentities(IdentityIndex& index) { index.emplace(storedId, this); }
+void NObject::OfferIdentities(IdentityIndex& index) {
+    index.emplace(storedId, this);
+}
 
 void NObject::ResolveReferences(const IdentityIndex& index) {
     for (const Fixup& f : fixups_) {

@@ -35,7 +35,9 @@ bool NObList::Remove(NObject* object) {
     return true;
 }
 
-bool NObList::Contains(const NObject* object) const { return IndexOf(object) >= 0; }
+bool NObList::Contains(const NObject* object) const {
+    return IndexOf(object) >= 0;
+}
 
 std::ptrdiff_t NObList::IndexOf(const NObject* object) const {
     auto it = std::find(items_.begin(), items_.end(), object);

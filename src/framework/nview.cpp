@@ -44,7 +44,8 @@ void NView::RecalcBounds() {
     for (const NObject* child : Children()) {
         const auto* v = DynamicCast<NView>(child);
         // Children placed left of or below the icon are not part of the stack.
-        if (v && v->rect.left >= rect.left && v->rect.bottom <= rect.bottom) rect = rect.United(v->rect);
+        if (v && v->rect.left >= rect.left && v->rect.bottom <= rect.bottom)
+            rect = rect.United(v->rect);
     }
     if (NObject* parent = Parent())
         parent->RecalcBounds();
@@ -90,7 +91,9 @@ NObject* NImageView::OnCreate() {
     return NView::OnCreate();
 }
 
-Size NImageView::GetSize() const { return CurrentIconMetrics().IconSize(GetIconId()); }
+Size NImageView::GetSize() const {
+    return CurrentIconMetrics().IconSize(GetIconId());
+}
 
 void NImageView::Draw(DeviceContext& dc) {
     Rect icon = IconRect();
@@ -109,7 +112,9 @@ NObject* NImageView::HitTest(Point p, const NObject* exclude) {
     return nullptr;
 }
 
-bool NImageView::CanDropOn(const NObject* target) const { return !Contains(target); }
+bool NImageView::CanDropOn(const NObject* target) const {
+    return !Contains(target);
+}
 
 void NImageView::PlaceAt(std::int32_t x, std::int32_t y, float fx, float fy) {
     const Size size = GetSize();

@@ -44,9 +44,15 @@ void RecordingDeviceContext::SetPen(Colour c, int w, PenStyle s) {
     calls.push_back("pen " + Str(c) + " " + std::to_string(w) + " " +
                     std::to_string(static_cast<int>(s)));
 }
-void RecordingDeviceContext::SetBrush(Colour c) { calls.push_back("brush " + Str(c)); }
-void RecordingDeviceContext::SetNoBrush() { calls.push_back("brush none"); }
-void RecordingDeviceContext::SetTextColour(Colour c) { calls.push_back("textcolour " + Str(c)); }
+void RecordingDeviceContext::SetBrush(Colour c) {
+    calls.push_back("brush " + Str(c));
+}
+void RecordingDeviceContext::SetNoBrush() {
+    calls.push_back("brush none");
+}
+void RecordingDeviceContext::SetTextColour(Colour c) {
+    calls.push_back("textcolour " + Str(c));
+}
 void RecordingDeviceContext::Line(Point a, Point b) {
     calls.push_back("line " + Str(a) + " " + Str(b));
 }
@@ -56,8 +62,12 @@ void RecordingDeviceContext::Polyline(std::span<const Point> pts) {
 void RecordingDeviceContext::Polygon(std::span<const Point> pts) {
     calls.push_back("polygon" + Str(pts));
 }
-void RecordingDeviceContext::Rectangle(const Rect& r) { calls.push_back("rect " + Str(r)); }
-void RecordingDeviceContext::Ellipse(const Rect& r) { calls.push_back("ellipse " + Str(r)); }
+void RecordingDeviceContext::Rectangle(const Rect& r) {
+    calls.push_back("rect " + Str(r));
+}
+void RecordingDeviceContext::Ellipse(const Rect& r) {
+    calls.push_back("ellipse " + Str(r));
+}
 void RecordingDeviceContext::FillRect(const Rect& r, Colour c) {
     calls.push_back("fill " + Str(r) + " " + Str(c));
 }

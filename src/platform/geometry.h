@@ -38,7 +38,9 @@ struct Rect {
     bool IsEmpty() const { return right <= left || bottom <= top; }
 
     // Half-open: the right and bottom edges lie outside.
-    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool Contains(Point p) const {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
 
     Rect Offset(std::int64_t dx, std::int64_t dy) const {
         return {ClampToInt32(left + dx), ClampToInt32(top + dy), ClampToInt32(right + dx),

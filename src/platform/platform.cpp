@@ -32,9 +32,13 @@ const StandardIconMetrics kStandardIcons;
 const IconMetrics* gIconMetrics = &kStandardIcons;
 }  // namespace
 
-Size StandardIconMetrics::IconSize(std::uint16_t) const { return {kIconWidth, kIconHeight}; }
+Size StandardIconMetrics::IconSize(std::uint16_t) const {
+    return {kIconWidth, kIconHeight};
+}
 
-const IconMetrics& CurrentIconMetrics() { return *gIconMetrics; }
+const IconMetrics& CurrentIconMetrics() {
+    return *gIconMetrics;
+}
 
 void SetIconMetrics(const IconMetrics* metrics) {
     gIconMetrics = metrics ? metrics : &kStandardIcons;

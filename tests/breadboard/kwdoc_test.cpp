@@ -18,14 +18,15 @@ using test::MakeIcon;
 
 struct TempDir {
     TempDir() {
-        path = fs::temp_directory_path() / ("velmora-test-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter++));
+        path = fs::temp_directory_path() /
+               ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
     fs::path operator/(const std::string& name) const { return path / name; }
     std::size_t EntryCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), fs::directory_iterator()));
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
     }
     fs::path path;
     static inline int counter = 0;
@@ -134,7 +135,9 @@ TEST(Document, FileErrorsGiveTheirMessagesAndAnEmptyBreadboard) {
 
     auto failure = d.doc.Open(missing);
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, missing + "\nCannot find this file.\nPlease verify that the correct path and file name are given.");
+    EXPECT_EQ(*failure, missing +
+                            "\nCannot find this file.\nPlease verify that the correct path and "
+                            "file name are given.");
     EXPECT_TRUE(d.root().Children().empty());
     EXPECT_FALSE(d.doc.IsModified());
 
@@ -149,7 +152,8 @@ TEST(Document, FileErrorsGiveTheirMessagesAndAnEmptyBreadboard) {
 
     failure = d.doc.Save(dir / "no-such-folder" / "board");
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "An unexpected error occurred while writing " + (dir / "no-such-folder" / "board").string() + ".");
+    EXPECT_EQ(*failure, "An unexpected error occurred while writing " +
+                            (dir / "no-such-folder" / "board").string() + ".");
 }
 
 TEST(Document, OperatingSystemErrorsMapToTheirMessages) {
@@ -160,13 +164,16 @@ TEST(Document, OperatingSystemErrorsMapToTheirMessages) {
         const char* save;
     };
     const Case cases[] = {
-        {ENOENT, "/x/board\nCannot find this file.\nPlease verify that the correct path and file name are given.",
+        {ENOENT,
+         "/x/board\nCannot find this file.\nPlease verify that the correct path and file name are "
+         "given.",
          "An unexpected error occurred while writing /x/board."},
         {EACCES, "Unable to read from /x/board, it is opened by someone else.",
          "Unable to write to /x/board, it is read-only or opened by someone else."},
         {EROFS, "An unexpected error occurred while reading /x/board.",
          "Unable to write to /x/board, it is read-only or opened by someone else."},
-        {ENOSPC, "An unexpected error occurred while reading /x/board.", "Destination disk drive is full."},
+        {ENOSPC, "An unexpected error occurred while reading /x/board.",
+         "Destination disk drive is full."},
         {EIO, "An unexpected error occurred while reading /x/board.",
          "An unexpected error occurred while writing /x/board."},
     };
@@ -174,7 +181,8 @@ TEST(Document, OperatingSystemErrorsMapToTheirMessages) {
         EXPECT_EQ(OpenErrorMessage(c.error, p), c.open) << c.error;
         EXPECT_EQ(SaveErrorMessage(c.error, p), c.save) << c.error;
     }
-    EXPECT_EQ(OpenErrorMessage(EIO, "/odd/%1/name"), "An unexpected error occurred while reading /odd/%1/name.");
+    EXPECT_EQ(OpenErrorMessage(EIO, "/odd/%1/name"),
+              "An unexpected error occurred while reading /odd/%1/name.");
 }
 
 TEST(Document, DestroyingTheDocumentTakesEveryComponentDown) {

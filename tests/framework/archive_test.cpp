@@ -36,7 +36,9 @@ TEST(Strings, BadLengthsAreFormatErrors) {
     const Case cases[] = {
         {"byte length beyond the data", {5, 'a', 'b'}, ArchiveError::Kind::EndOfFile},
         {"word length beyond the data", {0xFF, 0x00, 0x01, 'a'}, ArchiveError::Kind::EndOfFile},
-        {"dword length of 4 GB", {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF}, ArchiveError::Kind::EndOfFile},
+        {"dword length of 4 GB",
+         {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF},
+         ArchiveError::Kind::EndOfFile},
         {"0xFFFE is no length", {0xFF, 0xFE, 0xFF, 'a'}, ArchiveError::Kind::BadFormat},
         {"no length at all", {0xFF, 0x01}, ArchiveError::Kind::EndOfFile},
     };
@@ -62,12 +64,16 @@ TEST(ObjectTags, ASecondObjectOfAClassNamesTheClassByIndex) {
     out.WriteObject(&first);  // once written, an object is its index
     out.WriteObject(nullptr);
     const std::vector<std::uint8_t> expected = test::Bytes{}
-        .newClass("NObList").u16(0)              // class 1, object 2, empty list
-        .u16(0x8001).u16(0)                      // object 3
-        .newClass("NImageView").object(1001, 0, 0, 0).rect(0, 0, 0, 0)  // class 4, object 5
-        .u16(0x0002)
-        .u16(0x0000)
-        .b;
+                                                   .newClass("NObList")
+                                                   .u16(0)  // class 1, object 2, empty list
+                                                   .u16(0x8001)
+                                                   .u16(0)  // object 3
+                                                   .newClass("NImageView")
+                                                   .object(1001, 0, 0, 0)
+                                                   .rect(0, 0, 0, 0)  // class 4, object 5
+                                                   .u16(0x0002)
+                                                   .u16(0x0000)
+                                                   .b;
     EXPECT_EQ(out.Bytes(), expected);
 }
 

@@ -34,7 +34,9 @@ TEST(HardenedReader, EveryTruncationIsRefused) {
     }
 }
 
-Bytes PlainObject(Bytes b, std::uint32_t id) { return b.object(id, 5000, 1, 0); }
+Bytes PlainObject(Bytes b, std::uint32_t id) {
+    return b.object(id, 5000, 1, 0);
+}
 
 TEST(HardenedReader, CorruptedInputsAreRefused) {
     Bytes deep = Bytes::Document(1);
@@ -51,7 +53,8 @@ TEST(HardenedReader, CorruptedInputsAreRefused) {
     const Case cases[] = {
         {"unknown class", Bytes::Document(1).newClass("NoSuchThing").object(6000, 5000, 1, 0)},
         {"class name of 64 bytes", Bytes::Document(1).newClass(std::string(64, 'N'))},
-        {"class name longer than the data", Bytes::Document(1).u16(0xFFFF).u16(0).u16(40).text("NObj")},
+        {"class name longer than the data",
+         Bytes::Document(1).u16(0xFFFF).u16(0).u16(40).text("NObj")},
         {"wrong schema", Bytes::Document(1).newClass("NObject", 1).object(6000, 5000, 1, 0)},
         {"null inside a child list", Bytes::Document(1).u16(0)},
         {"back-reference inside a child list",
@@ -65,9 +68,13 @@ TEST(HardenedReader, CorruptedInputsAreRefused) {
         {"child count far beyond the data", Bytes::Document(0xFFFF).newClass("NObject")},
         {"root child count beyond the data", Bytes::Document(3)},
         {"objects nested 300 deep", deep},
-        {"string length beyond the data",
-         Bytes::Document(1).newClass("TestLink").object(6000, 5000, 1, 0).rect(0, 0, 32, 32)
-             .u8(0xFF).u16(0xFFFF).u32(0xFFFFFFF0)},
+        {"string length beyond the data", Bytes::Document(1)
+                                              .newClass("TestLink")
+                                              .object(6000, 5000, 1, 0)
+                                              .rect(0, 0, 32, 32)
+                                              .u8(0xFF)
+                                              .u16(0xFFFF)
+                                              .u32(0xFFFFFFF0)},
         {"size record only", Bytes{}.u32(2000).u32(1000)},
         {"nothing at all", Bytes{}},
     };
@@ -91,7 +98,8 @@ TEST(HardenedReader, TheIndexCounterStopsAt32766) {
     d.root().AddChild(new NObject);
     const std::optional<std::string> failure = d.doc.Save("/tmp/velmora-never-written.bb");
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "An unexpected error occurred while writing /tmp/velmora-never-written.bb.");
+    EXPECT_EQ(*failure,
+              "An unexpected error occurred while writing /tmp/velmora-never-written.bb.");
 }
 
 TEST(HardenedReader, LinksThatContradictTheTreeAreIgnored) {

@@ -119,8 +119,12 @@ TEST(MagicNumbers, NewObjectsTakeTheLowestFreeNumberAtOrAboveTheCounter) {
 TEST(Tree, AddChildAndDetachNotifyMarkAndRedraw) {
     struct Watcher : NObject {
         std::vector<std::string> seen;
-        void OnObjectAdded(NObject& o) override { seen.push_back("added " + std::to_string(o.magicNumber)); }
-        void OnObjectRemoved(NObject& o) override { seen.push_back("removed " + std::to_string(o.magicNumber)); }
+        void OnObjectAdded(NObject& o) override {
+            seen.push_back("added " + std::to_string(o.magicNumber));
+        }
+        void OnObjectRemoved(NObject& o) override {
+            seen.push_back("removed " + std::to_string(o.magicNumber));
+        }
     };
     Doc d;
     auto* watcher = new Watcher;
@@ -177,7 +181,8 @@ TEST(Tree, TraversalsArePreOrder) {
     std::vector<NObject*> views;
     s.root().Collect(views, [](NObject& o) { return o.IsKindOf(NImageView::classRecord); });
     EXPECT_EQ(views, (std::vector<NObject*>{s.base, s.top, second}));
-    EXPECT_EQ(s.root().FindFirst([](NObject& o) { return o.magicNumber == 2 ? &o : nullptr; }), s.top);
+    EXPECT_EQ(s.root().FindFirst([](NObject& o) { return o.magicNumber == 2 ? &o : nullptr; }),
+              s.top);
     EXPECT_FALSE(s.root().All([](NObject& o) { return o.magicNumber != 2; }));
 }
 

@@ -21,7 +21,8 @@ struct Invocation {
 };
 
 std::string Temp(const std::string& name) {
-    return (fs::temp_directory_path() / ("velmora-run-" + std::to_string(::getpid()) + "-" + name)).string();
+    return (fs::temp_directory_path() / ("velmora-run-" + std::to_string(::getpid()) + "-" + name))
+        .string();
 }
 
 std::vector<std::uint8_t> ReadAll(const std::string& p) {
@@ -73,12 +74,15 @@ TEST(VelmoraRun, FailuresGoToStandardErrorWithAnExitStatus) {
     {
         std::vector<std::uint8_t> bytes = test::Fixture("stack.bb");
         bytes.resize(bytes.size() / 2);
-        std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(truncated, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     const Case cases[] = {
-        {{"info", missing}, 1,
-         missing + "\nCannot find this file.\nPlease verify that the correct path and file name are given.\n"},
+        {{"info", missing},
+         1,
+         missing + "\nCannot find this file.\nPlease verify that the correct path and file name "
+                   "are given.\n"},
         {{"info", truncated}, 1, "Unexpected file format.\n"},
         {{"resave", truncated, Temp("never.bb")}, 1, "Unexpected file format.\n"},
         {{"frobnicate"}, 2, ""},

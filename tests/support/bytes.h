@@ -24,12 +24,15 @@ struct Bytes {
         return u16(0xFFFF).u16(schema).u16(static_cast<std::uint16_t>(name.size())).text(name);
     }
     // identity, parent REF (identity and magic), then a child count
-    Bytes& object(std::uint32_t id, std::uint32_t parentId, std::uint32_t magic, std::uint16_t children) {
+    Bytes& object(std::uint32_t id, std::uint32_t parentId, std::uint32_t magic,
+                  std::uint16_t children) {
         return u32(id).u32(parentId).u32(magic).u16(children);
     }
     Bytes& rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t bottom) {
-        return u32(static_cast<std::uint32_t>(l)).u32(static_cast<std::uint32_t>(t))
-            .u32(static_cast<std::uint32_t>(r)).u32(static_cast<std::uint32_t>(bottom));
+        return u32(static_cast<std::uint32_t>(l))
+            .u32(static_cast<std::uint32_t>(t))
+            .u32(static_cast<std::uint32_t>(r))
+            .u32(static_cast<std::uint32_t>(bottom));
     }
     // A document header and a root with the given number of children.
     static Bytes Document(std::uint16_t children, std::uint32_t rootId = 5000) {

@@ -8,7 +8,9 @@ namespace velmora::test {
 
 VELMORA_IMPLEMENT_CLASS(TestLink, NImageView, 0);
 
-std::string FixturePath(const std::string& name) { return std::string(VELMORA_FIXTURES) + "/" + name; }
+std::string FixturePath(const std::string& name) {
+    return std::string(VELMORA_FIXTURES) + "/" + name;
+}
 
 std::vector<std::uint8_t> Fixture(const std::string& name) {
     std::ifstream in(FixturePath(name), std::ios::binary);
