@@ -172,10 +172,18 @@ NObject* NObject::ListActions(const ActionReceiver* receiver, std::string_view c
     return any ? const_cast<NObject*>(this) : nullptr;
 }
 
-void NObject::AddFixup(std::uint32_t id, const ClassRecord& required, void* slot,
-                       void (*assign)(void*, NObject*)) {
+void NObject::WriteReference(Archive& ar, const NObject* target) {
+    ar.WriteU32(ar.IdentityOf(target, target ? target->storedId : 0));
+    ar.WriteI32(magicNumber);
+}
+
+void NObject::ReadReference(Archive& ar, const ClassRecord& required, void* slot,
+                            void (*assign)(void*, NObject*)) {
+    const std::uint32_t id = ar.ReadU32();
+    magicNumber = ar.ReadI32();
+    assign(slot, nullptr);
     DropFixup(slot);  // a field read twice keeps its last identity
-    fixups_.push_back({id, &required, slot, assign});
+    if (id >= Archive::kLowestIdentity) fixups_.push_back({id, &required, slot, assign});
 }
 
 void NObject::DropFixup(const void* slot) {
@@ -210,7 +218,10 @@ void RunLoadPasses(NObject& root, bool copying) {
     root.ForEach([](NObject& o) { o.ReloadIcon(); });
     root.ForEach([](NObject& o) { o.OnLoaded(); });
     if (copying) return;
+    root.ForEach([](NObject& o) { o.ReconnectAfterLoad(); });
     root.Link();
+    root.ForEach([](NObject& o) { o.ApplyLoadedWeights(); });
+    root.ForEach([](NObject& o) { o.OpenWindowAfterLoad(); });
 }
 
 }  // namespace velmora

@@ -81,6 +81,12 @@ public:
     virtual void RecalcBounds() {}
     virtual void PerformAction(std::string_view /*action*/, NObject* /*argument*/) {}
     virtual void OnWeightUpdate() {}
+    // The load passes that follow OnLoaded, in their order around Link: male
+    // connectors mate again, somas hand their stored weights to their kernels,
+    // engines reopen the windows that were open when the file was written.
+    virtual void ReconnectAfterLoad() {}
+    virtual void ApplyLoadedWeights() {}
+    virtual void OpenWindowAfterLoad() {}
     // Adds what this class contributes to `velmora-run info`.
     virtual void Describe(Description& out) const;
 
@@ -157,16 +163,25 @@ protected:
     // field is null until ResolveReferences finds the target.
     template <class T>
     void SerializeReference(Archive& ar, T*& field) {
+        if (ar.IsStoring())
+            WriteReference(ar, field);
+        else
+            ReadReference(ar, T::classRecord, &field, &AssignAs<T>);
+    }
+
+    // REF LIST: a DWORD count, then that many REFs. Reading replaces the list;
+    // it must not grow before the references are resolved.
+    template <class T>
+    void SerializeReferenceList(Archive& ar, std::vector<T*>& list) {
         if (ar.IsStoring()) {
-            const NObject* target = field;
-            ar.WriteU32(ar.IdentityOf(target, target ? target->storedId : 0));
-            ar.WriteI32(magicNumber);
-        } else {
-            const std::uint32_t id = ar.ReadU32();
-            magicNumber = ar.ReadI32();
-            field = nullptr;
-            if (id >= Archive::kLowestIdentity) AddFixup(id, T::classRecord, &field, &AssignAs<T>);
+            ar.WriteU32(static_cast<std::uint32_t>(list.size()));
+            for (T* target : list) WriteReference(ar, target);
+            return;
         }
+        const std::uint32_t count = ar.ReadU32();
+        ar.CheckCount(count, 8);
+        list.assign(count, nullptr);
+        for (T*& slot : list) ReadReference(ar, T::classRecord, &slot, &AssignAs<T>);
     }
 
     // Children in the order they are drawn; only the tree operations change it.
@@ -183,8 +198,9 @@ private:
     static void AssignAs(void* slot, NObject* target) {
         *static_cast<T**>(slot) = static_cast<T*>(target);
     }
-    void AddFixup(std::uint32_t id, const ClassRecord& required, void* slot,
-                  void (*assign)(void*, NObject*));
+    void WriteReference(Archive& ar, const NObject* target);
+    void ReadReference(Archive& ar, const ClassRecord& required, void* slot,
+                       void (*assign)(void*, NObject*));
     void DropFixup(const void* slot);
 
     std::vector<Fixup> fixups_;

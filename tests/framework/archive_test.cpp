@@ -163,5 +163,80 @@ TEST(Identities, UniqueAboveOneThousandAndStableOnceWritten) {
     EXPECT_EQ(again.doc.SaveBytes(), once);
 }
 
+TEST(References, AReferenceListRoundTripsWithNullsAndStrangers) {
+    Doc d;
+    auto* a = new test::TestLink;
+    auto* b = new test::TestLink;
+    auto* hub = new test::TestHub;
+    d.root().AddChild(a);
+    d.root().AddChild(b);
+    d.root().AddChild(hub);
+    hub->links = {b, nullptr, a, b};
+
+    const std::vector<std::uint8_t> bytes = d.doc.SaveBytes();
+    Doc e;
+    ASSERT_EQ(e.doc.OpenBytes(bytes), std::nullopt);
+    const NObList& top = e.root().Children();
+    auto* hub2 = DynamicCast<test::TestHub>(top[2]);
+    ASSERT_NE(hub2, nullptr);
+    auto* a2 = DynamicCast<test::TestLink>(top[0]);
+    auto* b2 = DynamicCast<test::TestLink>(top[1]);
+    EXPECT_EQ(hub2->links, (std::vector<test::TestLink*>{b2, nullptr, a2, b2}));
+
+    // Copied alone, the hub keeps the length of its list but none of its targets.
+    std::unique_ptr<NObject> copy(hub2->Duplicate());
+    EXPECT_EQ(DynamicCast<test::TestHub>(copy.get())->links,
+              (std::vector<test::TestLink*>(4, nullptr)));
+}
+
+// Records the passes run after reading, in the order they reach it.
+class PassLog : public NObject {
+    VELMORA_DECLARE_CLASS()
+public:
+    static inline std::vector<std::string> log;
+    void ResolveReferences(const IdentityIndex& index) override {
+        Note("resolve");
+        NObject::ResolveReferences(index);
+    }
+    void ReloadIcon() override { Note("icon"); }
+    void OnLoaded() override { Note("loaded"); }
+    void ReconnectAfterLoad() override { Note("reconnect"); }
+    void Link() override {
+        Note("link");
+        NObject::Link();
+    }
+    void ApplyLoadedWeights() override { Note("weights"); }
+    void OpenWindowAfterLoad() override { Note("window"); }
+
+private:
+    void Note(const char* pass) {
+        log.push_back(std::string(pass) + " " + std::to_string(magicNumber));
+    }
+};
+VELMORA_IMPLEMENT_CLASS(PassLog, NObject, 0);
+
+TEST(LoadPasses, EachPassVisitsTheWholeTreeBeforeTheNextStarts) {
+    RegisterClass(PassLog::classRecord);
+    Doc d;
+    auto* outer = new PassLog;
+    d.root().AddChild(outer);
+    outer->AddChild(new PassLog);
+    const std::vector<std::uint8_t> bytes = d.doc.SaveBytes();
+
+    PassLog::log.clear();
+    Doc e;
+    ASSERT_EQ(e.doc.OpenBytes(bytes), std::nullopt);
+    EXPECT_EQ(PassLog::log, (std::vector<std::string>{
+                                "resolve 1", "resolve 2", "icon 1", "icon 2", "loaded 1",
+                                "loaded 2", "reconnect 1", "reconnect 2", "link 1", "link 2",
+                                "weights 1", "weights 2", "window 1", "window 2"}));
+
+    PassLog::log.clear();
+    std::unique_ptr<NObject> copy(e.root().Children()[0]->Duplicate());
+    EXPECT_EQ(PassLog::log, (std::vector<std::string>{"resolve 1", "resolve 2", "icon 1", "icon 2",
+                                                      "loaded 1", "loaded 2"}))
+        << "a copy runs only the first three";
+}
+
 }  // namespace
 }  // namespace velmora

@@ -75,6 +75,8 @@ TEST(HardenedReader, CorruptedInputsAreRefused) {
                                               .u8(0xFF)
                                               .u16(0xFFFF)
                                               .u32(0xFFFFFFF0)},
+        {"reference list longer than the data",
+         Bytes::Document(1).newClass("TestHub").object(6000, 5000, 1, 0).u32(0x10000000)},
         {"size record only", Bytes{}.u32(2000).u32(1000)},
         {"nothing at all", Bytes{}},
     };

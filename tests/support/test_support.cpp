@@ -7,6 +7,7 @@
 namespace velmora::test {
 
 VELMORA_IMPLEMENT_CLASS(TestLink, NImageView, 0);
+VELMORA_IMPLEMENT_CLASS(TestHub, NObject, 0);
 
 std::string FixturePath(const std::string& name) {
     return std::string(VELMORA_FIXTURES) + "/" + name;
@@ -24,8 +25,14 @@ void TestLink::Serialize(Archive& ar) {
     SerializeReference(ar, partner);
 }
 
+void TestHub::Serialize(Archive& ar) {
+    NObject::Serialize(ar);
+    SerializeReferenceList(ar, links);
+}
+
 void RegisterToyClasses() {
-    static const bool once = RegisterClass(TestLink::classRecord);
+    static const bool once =
+        RegisterClass(TestLink::classRecord) && RegisterClass(TestHub::classRecord);
     (void)once;
 }
 

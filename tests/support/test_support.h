@@ -27,6 +27,15 @@ public:
     void Serialize(Archive& ar) override;
 };
 
+// A toy holding a REF LIST of links.
+class TestHub : public NObject {
+    VELMORA_DECLARE_CLASS()
+public:
+    std::vector<TestLink*> links;
+
+    void Serialize(Archive& ar) override;
+};
+
 // Registers the toy classes once per process.
 void RegisterToyClasses();
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds Velmora into build/ and shows the
+# bundled example breadboard with velmora-run.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$(pwd)"
+
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev)
+
+install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "== installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update </dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# A build directory configured from another checkout cannot be reused.
+drop_stale_build() {
+    local dir="$1" cache="$1/CMakeCache.txt" home
+    [ -f "$cache" ] || return 0
+    home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+    if [ "$home" != "$root" ]; then
+        echo "== $dir was configured for $home; starting it afresh"
+        rm -rf "$dir"
+    fi
+}
+
+install_packages "${packages[@]}"
+
+echo "== configuring and building (RelWithDebInfo) in build/"
+drop_stale_build build
+CC="${CC:-gcc}" CXX="${CXX:-g++}" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2
+
+echo "== velmora-run info examples/stack.bb"
+build/src/velmora-run info examples/stack.bb

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Builds Velmora three ways and runs every check:
+#   (a) gcc build in build/, ctest
+#   (b) clang build with ASan+UBSan in build-asan/, ctest
+#   (c) clang libFuzzer build in build-fuzz/, a bounded run of archive_fuzzer
+# Exits non-zero if any stage fails. VELMORA_FUZZ_SECONDS sets the fuzz time
+# (default 60).
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$(pwd)"
+
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
+          clang clang-14 libclang-rt-14-dev llvm-14)
+fuzz_seconds="${VELMORA_FUZZ_SECONDS:-60}"
+
+stage_name="setup"
+corpus=""
+on_exit() {
+    local status=$?
+    [ -n "$corpus" ] && rm -rf "$corpus"
+    if [ "$status" -ne 0 ]; then
+        echo "velmora: stage '$stage_name' failed (exit $status)" >&2
+    fi
+}
+trap on_exit EXIT
+
+banner() {
+    stage_name="$1"
+    echo
+    echo "=================================================================="
+    echo "== $1  (t+${SECONDS}s)"
+    echo "=================================================================="
+}
+
+install_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update </dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# configure DIR CC CXX [cmake args...]
+# Starts DIR afresh when it was configured from another checkout or with
+# another compiler, since CMake cannot switch either in place.
+configure() {
+    local dir="$1" cc="$2" cxx="$3"
+    shift 3
+    local cache="$dir/CMakeCache.txt"
+    if [ -f "$cache" ]; then
+        local home cached
+        home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+        cached="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache")"
+        if [ "$home" != "$root" ] \
+            || [ "$(readlink -f "$cached")" != "$(readlink -f "$(command -v "$cxx")")" ]; then
+            echo "$dir was configured for $home with $cached; starting it afresh"
+            rm -rf "$dir"
+        fi
+    fi
+    CC="$cc" CXX="$cxx" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# run_ctest DIR: runs the tests and adds their count to total_passed.
+total_passed=0
+run_ctest() {
+    local dir="$1" log="$1/ctest-output.log" line total failed
+    ctest --test-dir "$dir" --output-on-failure -j2 --no-tests=error 2>&1 | tee "$log"
+    line="$(grep -E '[0-9]+% tests? passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)"
+    if [ -z "$line" ]; then
+        echo "no ctest summary found in $log" >&2
+        return 1
+    fi
+    failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+    total="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+    [ "$failed" -eq 0 ] || return 1
+    total_passed=$((total_passed + total))
+}
+
+banner "installing build dependencies"
+install_packages "${packages[@]}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] && [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
+
+banner "(a) gcc build in build/"
+configure build gcc g++ -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF -DVELMORA_TESTS=ON
+cmake --build build -j2
+banner "(a) ctest in build/"
+run_ctest build
+
+banner "(b) clang + AddressSanitizer + UBSan build in build-asan/"
+configure build-asan clang clang++ -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=OFF -DVELMORA_TESTS=ON
+cmake --build build-asan -j2
+banner "(b) ctest in build-asan/"
+run_ctest build-asan
+
+banner "(c) clang libFuzzer build in build-fuzz/"
+configure build-fuzz clang clang++ -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF
+cmake --build build-fuzz -j2 --target archive_fuzzer
+
+banner "(c) archive_fuzzer for ${fuzz_seconds}s"
+corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
+shopt -s nullglob
+seeds=(tests/fixtures/*.bb examples/*.bb)
+shopt -u nullglob
+for seed in "${seeds[@]}"; do
+    cp "$seed" "$corpus/${seed//\//_}"
+done
+echo "corpus $corpus seeded with ${#seeds[@]} file(s)"
+artifacts="$root/build-fuzz/fuzz-artifacts"
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+fuzz_log="build-fuzz/fuzz-output.log"
+if ! build-fuzz/fuzz/archive_fuzzer \
+        -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        "$corpus" >"$fuzz_log" 2>&1; then
+    tail -n 120 "$fuzz_log"
+    echo "archive_fuzzer found a problem; inputs that show it:" >&2
+    ls -l "$artifacts" >&2
+    exit 1
+fi
+grep -E '^(INFO: Seed|INFO: +[0-9]+ files found|#[0-9]+[[:space:]]+(INITED|DONE))|^Done |^stat::' "$fuzz_log" || true
+echo "no findings (full log: $fuzz_log)"
+
+stage_name="done"
+echo
+echo "all stages passed in ${SECONDS}s"
+echo "velmora: ${total_passed} passed, 0 failed"
