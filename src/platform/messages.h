@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +37,18 @@ public:
     std::vector<Message> shown;
 };
 
-// Components repeat the same complaint at every sample; a text shown less than
-// six seconds ago is swallowed so that a run is not buried under message boxes.
+// Components repeat the same complaint at every sample. A text equal to the
+// previous one, coming less than six seconds after it, is swallowed; every
+// call, shown or not, becomes the previous one, so a complaint repeated
+// without pause stays quiet until it stops for six seconds.
 class MessageReporter {
 public:
     static constexpr std::int64_t kRepeatSeconds = 6;
+    static constexpr std::size_t kRememberedLength = 1023;
 
     MessageReporter(MessageSink& sink, const Clock& clock) : sink_(sink), clock_(clock) {}
 
-    // Shows the text unless it was shown within the last six seconds; answers whether it was.
+    // Shows the text unless it repeats the previous call too soon; answers whether it was shown.
     bool Report(std::string_view text, std::string_view caption = {},
                 MessageIcon icon = MessageIcon::Exclamation);
 
@@ -55,7 +57,9 @@ public:
 private:
     MessageSink& sink_;
     const Clock& clock_;
-    std::map<std::string, std::int64_t, std::less<>> lastShown_;
+    std::string previous_;
+    std::int64_t previousTime_ = 0;
+    bool any_ = false;
 };
 
 }  // namespace velmora

@@ -19,10 +19,12 @@ void StderrMessageSink::Show(std::string_view text, std::string_view caption, Me
 
 bool MessageReporter::Report(std::string_view text, std::string_view caption, MessageIcon icon) {
     const std::int64_t now = clock_.NowSeconds();
-    // Forget old entries so the table stays as small as the set of recent texts.
-    std::erase_if(lastShown_, [now](const auto& e) { return now - e.second >= kRepeatSeconds; });
-    if (lastShown_.contains(text)) return false;
-    lastShown_.emplace(std::string(text), now);
+    const std::string_view remembered = text.substr(0, kRememberedLength);
+    const bool repeat = any_ && remembered == previous_ && now - previousTime_ < kRepeatSeconds;
+    previous_.assign(remembered);
+    previousTime_ = now;
+    any_ = true;
+    if (repeat) return false;
     sink_.Show(text, caption, icon);
     return true;
 }

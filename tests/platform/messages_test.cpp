@@ -5,7 +5,7 @@
 namespace velmora {
 namespace {
 
-TEST(MessageReporter, SameTextIsSwallowedForSixSeconds) {
+TEST(MessageReporter, ARepeatOfThePreviousTextWithinSixSecondsIsSwallowed) {
     RecordingMessageSink sink;
     FakeClock clock(1000);
     MessageReporter reporter(sink, clock);
@@ -13,16 +13,19 @@ TEST(MessageReporter, SameTextIsSwallowedForSixSeconds) {
     EXPECT_TRUE(reporter.Report("NAxon blew up."));
     clock.Advance(5);
     EXPECT_FALSE(reporter.Report("NAxon blew up."));
-    EXPECT_TRUE(reporter.Report("NSynapse blew up."));  // another text is shown at once
-    clock.Advance(1);
-    EXPECT_TRUE(reporter.Report("NAxon blew up."));  // six seconds after it was last shown
-    clock.Advance(3);
-    EXPECT_FALSE(reporter.Report("NAxon blew up."));
+    clock.Advance(5);
+    EXPECT_FALSE(reporter.Report("NAxon blew up.")) << "the swallowed call restarted the wait";
+    clock.Advance(6);
+    EXPECT_TRUE(reporter.Report("NAxon blew up."));
+    EXPECT_TRUE(reporter.Report("NSynapse blew up."));
+    EXPECT_TRUE(reporter.Report("NAxon blew up.")) << "another text came in between";
 
-    ASSERT_EQ(sink.shown.size(), 3u);
-    EXPECT_EQ(sink.shown[0].text, "NAxon blew up.");
-    EXPECT_EQ(sink.shown[1].text, "NSynapse blew up.");
-    EXPECT_EQ(sink.shown[2].text, "NAxon blew up.");
+    // Texts are compared on their first 1023 characters.
+    EXPECT_TRUE(reporter.Report(std::string(1023, 'x') + "a"));
+    EXPECT_FALSE(reporter.Report(std::string(1023, 'x') + "b"));
+
+    ASSERT_EQ(sink.shown.size(), 5u);
+    EXPECT_EQ(sink.shown[3].text, "NAxon blew up.");
 }
 
 }  // namespace
