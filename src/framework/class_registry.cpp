@@ -1,10 +1,14 @@
 #include <mutex>
 #include <string_view>
 
+#include "control/ncontrol.h"
+#include "framework/access.h"
 #include "framework/class_record.h"
+#include "framework/connector.h"
 #include "framework/nobject.h"
 #include "framework/noblist.h"
 #include "framework/npalette_view.h"
+#include "framework/nsoma.h"
 #include "framework/nview.h"
 
 namespace velmora {

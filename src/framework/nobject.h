@@ -173,6 +173,11 @@ protected:
     // it must not grow before the references are resolved.
     template <class T>
     void SerializeReferenceList(Archive& ar, std::vector<T*>& list) {
+        SerializeReferenceList(ar, list, T::classRecord);
+    }
+    // The same, with every target required to be of class `required` (derived from T).
+    template <class T>
+    void SerializeReferenceList(Archive& ar, std::vector<T*>& list, const ClassRecord& required) {
         if (ar.IsStoring()) {
             ar.WriteU32(static_cast<std::uint32_t>(list.size()));
             for (T* target : list) WriteReference(ar, target);
@@ -181,11 +186,20 @@ protected:
         const std::uint32_t count = ar.ReadU32();
         ar.CheckCount(count, 8);
         list.assign(count, nullptr);
-        for (T*& slot : list) ReadReference(ar, T::classRecord, &slot, &AssignAs<T>);
+        for (T*& slot : list) ReadReference(ar, required, &slot, &AssignAs<T>);
     }
 
     // Children in the order they are drawn; only the tree operations change it.
     NObList& MutableChildren() { return children_; }
+
+    // Forgets a reference read from a file before it is resolved: the caller
+    // knows better (the list an object was read into names its owner).
+    void DropFixup(const void* slot);
+    // An object outside every child list has no parent, whatever the file says.
+    void ForgetParentReference() {
+        DropFixup(&parent_);
+        parent_ = nullptr;
+    }
 
 private:
     struct Fixup {
@@ -201,7 +215,6 @@ private:
     void WriteReference(Archive& ar, const NObject* target);
     void ReadReference(Archive& ar, const ClassRecord& required, void* slot,
                        void (*assign)(void*, NObject*));
-    void DropFixup(const void* slot);
 
     std::vector<Fixup> fixups_;
     std::vector<std::pair<std::string, std::string>> actions_;  // (name, category)

@@ -129,10 +129,7 @@ void NPaletteView::Describe(Description& out) const {
 
 void NPaletteView::SerializeRoot(Archive& ar) {
     Serialize(ar);
-    if (ar.IsLoading()) {
-        DropFixup(&parent_);
-        parent_ = nullptr;
-    }
+    if (ar.IsLoading()) ForgetParentReference();
 }
 
 void NPaletteView::OnObjectAdded(NObject& added) {

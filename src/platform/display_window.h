@@ -15,6 +15,8 @@ public:
     virtual ~DisplayWindow() = default;
     virtual void SetTitle(std::string_view title) = 0;
     virtual Rect WindowRect() const = 0;  // screen rectangle, as stored in breadboard files
+    virtual void MoveTo(const Rect& screenRect) = 0;
+    virtual void Show() = 0;
     virtual void Redraw() = 0;
 };
 

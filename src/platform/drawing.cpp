@@ -31,7 +31,10 @@ public:
     explicit HeadlessWindow(Rect r) : rect_(r) {}
     void SetTitle(std::string_view) override {}
     Rect WindowRect() const override { return rect_; }
+    void MoveTo(const Rect& r) override { rect_ = r; }
+    void Show() override { shown_ = true; }
     void Redraw() override {}
+    bool shown_ = false;
 
 private:
     Rect rect_;

@@ -17,12 +17,16 @@ public:
     virtual void InvalidateRect(const Rect& r) = 0;
     virtual void RedrawAll() = 0;
     virtual void SetScrollExtent(Size size) = 0;
+    virtual void Select(NObject& object) = 0;  // makes it the whole selection
     virtual void Deselect(NObject& object) = 0;
+    virtual void ClearSelection() = 0;
+    virtual NObject* Inspected() const = 0;  // the component the Inspector shows, or null
     virtual void RefreshInspector() = 0;
     virtual void ClearInspector() = 0;
-    virtual void ClearSelection() = 0;
+    virtual void ShowInspector() = 0;  // makes it visible if it is hidden
     virtual void AnimateRemoval(NObject& object) = 0;
     virtual bool SixteenColourDisplay() const = 0;
+    virtual Point ToScreen(Point logical) const = 0;  // breadboard units to screen pixels
 };
 
 class DocumentHost {

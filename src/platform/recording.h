@@ -14,19 +14,30 @@ public:
     void InvalidateRect(const Rect& r) override { invalidated.push_back(r); }
     void RedrawAll() override { ++redrawAllCount; }
     void SetScrollExtent(Size size) override { scrollExtent = size; }
+    void Select(NObject& object) override { selected.push_back(&object); }
     void Deselect(NObject& object) override { deselected.push_back(&object); }
-    void RefreshInspector() override { ++inspectorRefreshes; }
-    void ClearInspector() override { ++inspectorClears; }
     void ClearSelection() override { ++selectionClears; }
+    NObject* Inspected() const override { return inspected; }
+    void RefreshInspector() override { ++inspectorRefreshes; }
+    void ClearInspector() override {
+        ++inspectorClears;
+        inspected = nullptr;
+    }
+    void ShowInspector() override { ++inspectorShows; }
     void AnimateRemoval(NObject& object) override { animated.push_back(&object); }
     bool SixteenColourDisplay() const override { return sixteenColours; }
+    Point ToScreen(Point p) const override { return {p.x + screenOffset.x, p.y + screenOffset.y}; }
 
     std::vector<Rect> invalidated;
+    std::vector<NObject*> selected;
     std::vector<NObject*> deselected;
     std::vector<NObject*> animated;
     int redrawAllCount = 0;
     int inspectorRefreshes = 0;
     int inspectorClears = 0;
+    int inspectorShows = 0;
+    NObject* inspected = nullptr;
+    Point screenOffset;
     int selectionClears = 0;
     Size scrollExtent;
     bool sixteenColours = false;

@@ -1,0 +1,53 @@
+// Controllers: NControl keeps the registration lists, NStaticControl (the
+// activation controller) collects the entry points of the data flow.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/nengine.h"
+
+namespace velmora {
+
+class NControl : public NLevelEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    const char* GetPlaneName() const override { return "Control"; }
+    void EndRun() override;
+
+    bool RegisterForEpochEnd(NObject& o);
+    bool RegisterForExemplarEnd(NObject& o);
+    bool RegisterForUpdate(NObject& o);
+
+    const std::vector<NObject*>& EpochList() const { return epochList_; }
+    const std::vector<NObject*>& ExemplarList() const { return exemplarList_; }
+    const std::vector<NObject*>& UpdateList() const { return updateList_; }
+
+private:
+    std::vector<NObject*> epochList_;
+    std::vector<NObject*> exemplarList_;
+    std::vector<NObject*> updateList_;
+};
+
+class NStaticControl : public NControl {
+    VELMORA_DECLARE_CLASS()
+public:
+    std::int32_t epochsPerExperiment = 1;  // "Epochs / Experiment"
+    std::int32_t exemplarsPerEpoch = 1;    // "Exemplars / Epoch"
+
+    std::uint16_t GetIconId() const override { return 29107; }
+    void Serialize(Archive& ar) override;
+    void Reset() override;
+    NObject* PrepareRun() override;
+    void Describe(Description& out) const override;
+
+    // An unfed activation component asks to be fired: it joins the entry list
+    // once, synapses at the head, everything else at the tail.
+    bool AttachComponent(NObject& component);
+    const std::vector<NObject*>& ActivationList() const { return activationList_; }
+
+private:
+    std::vector<NObject*> activationList_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,509 @@
+#include "framework/nengine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "control/ncontrol.h"
+#include "framework/access.h"
+#include "framework/connector.h"
+#include "framework/npalette_view.h"
+#include "platform/device_context.h"
+#include "platform/host.h"
+#include "platform/messages.h"
+
+namespace velmora {
+
+VELMORA_IMPLEMENT_CLASS(NEngine, NImageView, 0);
+VELMORA_IMPLEMENT_CLASS(NLevelEngine, NEngine, 0);
+VELMORA_IMPLEMENT_CLASS(NLatticeEngine, NLevelEngine, 0);
+
+namespace {
+
+std::string MagicOf(const NObject* o) { return o ? "#" + std::to_string(o->magicNumber) : "-"; }
+
+std::string MagicList(const std::vector<NConnector*>& list) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < list.size(); ++i) s += (i ? " " : "") + MagicOf(list[i]);
+    return s + "]";
+}
+
+bool SamePlane(const NObject& a, const NObject& b) {
+    return std::strcmp(a.GetPlaneName(), b.GetPlaneName()) == 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- NEngine
+
+NEngine::~NEngine() = default;
+
+void NEngine::Serialize(Archive& ar) {
+    NImageView::Serialize(ar);
+    if (ar.IsStoring() && displayWindow) windowRect = displayWindow->WindowRect();
+    ar.Transfer(windowRect);
+    ar.TransferFlag(fixToSuperEngine);
+    ar.TransferFlag(openWindowAfterArchive);
+    if (ar.IsStoring()) {
+        ar.WriteObject(accessPoints_.get());
+        return;
+    }
+    accessPoints_ = ar.ReadObject<NObList>(true);
+    if (!accessPoints_) return;
+    for (NObject* o : *accessPoints_) {
+        auto* point = DynamicCast<NSpatialAccess>(o);
+        if (!point)
+            throw ArchiveError(ArchiveError::Kind::BadFormat, "an access point list holds no access point");
+        point->AdoptOwner(*this);
+    }
+}
+
+NObject* NEngine::Destroy() {
+    displayWindow.reset();
+    ViewHost* view = View();
+    if (view && view->Inspected() == this) {
+        view->ClearInspector();
+        view->Deselect(*this);
+    }
+    const bool onBreadboard = FindRoot() != nullptr;
+    NImageView::Destroy();
+    if (onBreadboard && view) view->AnimateRemoval(*this);
+    return this;
+}
+
+void NEngine::OfferIdentities(IdentityIndex& index) {
+    if (accessPoints_)
+        for (NObject* point : *accessPoints_) point->OfferIdentities(index);
+    NImageView::OfferIdentities(index);
+}
+
+void NEngine::ResolveReferences(const IdentityIndex& index) {
+    if (accessPoints_)
+        for (NObject* point : *accessPoints_) point->ResolveReferences(index);
+    NImageView::ResolveReferences(index);
+}
+
+void NEngine::OnLoaded() {
+    NImageView::OnLoaded();
+    if (!accessPoints_) return;
+    // A file may name, as attached, a component that stands elsewhere, that
+    // chose another name, or that another point already holds: such a point is free.
+    std::unordered_set<const NAccess*> taken;
+    for (NObject* o : *accessPoints_) {
+        auto* point = static_cast<NSpatialAccess*>(o);
+        point->OnLoaded();
+        NAccess* a = point->attached;
+        if (a && (a->Parent() != this || a->accessName != point->Name() || !taken.insert(a).second))
+            point->attached = nullptr;
+    }
+}
+
+void NEngine::AddInspectorPages(std::vector<std::string>& pages) {
+    pages.push_back("Engine");
+    NImageView::AddInspectorPages(pages);
+}
+
+bool NEngine::CreateDisplayWindow() {
+    if (!displayWindow) return false;
+    if (windowRect.Width() < 5) windowRect = displayWindow->WindowRect();
+    return true;
+}
+
+void NEngine::ShowWindow(const Rect* where) {
+    ViewHost* view = View();
+    if (!displayWindow && CreateDisplayWindow()) {
+        if (where) {
+            windowRect = *where;
+        } else if (windowRect.left == 0 && windowRect.top == 0) {
+            // Never placed: open it just below the component.
+            const Point corner = view ? view->ToScreen({rect.left, rect.bottom})
+                                      : Point{rect.left, rect.bottom};
+            windowRect = windowRect.Offset(std::int64_t{corner.x} - windowRect.left,
+                                           std::int64_t{corner.y} - windowRect.top);
+        }
+        displayWindow->MoveTo(windowRect);
+        displayWindow->Show();
+        return;
+    }
+    if (where && displayWindow) displayWindow->MoveTo(*where);
+    if (view) view->ShowInspector();
+    if (displayWindow) displayWindow->Show();
+}
+
+void NEngine::OpenWindowAfterLoad() {
+    if (openWindowAfterArchive) ShowWindow(nullptr);
+}
+
+void NEngine::Describe(Description& out) const {
+    NImageView::Describe(out);
+    out.emplace_back("plane", GetPlaneName());
+    if (fixToSuperEngine) out.emplace_back("fixed", "yes");
+    if (accessPoints_ && !accessPoints_->empty()) {
+        std::string s;
+        for (const NObject* o : *accessPoints_) {
+            const auto* point = static_cast<const NSpatialAccess*>(o);
+            if (!s.empty()) s += ",";
+            s += "\"" + point->Name() + "\"@" + std::to_string(point->position);
+            if (point->attached) s += "->" + MagicOf(point->attached);
+        }
+        out.emplace_back("access", s);
+    }
+}
+
+bool NEngine::CanAcceptAccess(NAccess& access) {
+    if (!accessPoints_) return false;
+    return std::any_of(accessPoints_->begin(), accessPoints_->end(), [&](NObject* o) {
+        return static_cast<NSpatialAccess*>(o)->IsAvailableFor(&access);
+    });
+}
+
+bool NEngine::ConnectAccess(std::string_view name, NAccess* access) {
+    if (!accessPoints_) return false;
+    for (NObject* o : *accessPoints_) {
+        auto* point = static_cast<NSpatialAccess*>(o);
+        if (point->Name() == name) return point->Attach(name, access);
+    }
+    return false;
+}
+
+void NEngine::ListAccessNames(NAccess& access) {
+    if (!accessPoints_) return;
+    for (NObject* o : *accessPoints_) static_cast<NSpatialAccess*>(o)->OfferTo(access);
+}
+
+std::string NEngine::AccessNameAt(std::int32_t x, std::int32_t y, NAccess& access) {
+    if (!accessPoints_) return {};
+    for (NObject* o : *accessPoints_) {
+        const auto* point = static_cast<NSpatialAccess*>(o);
+        if (point->HitAnchorCell(x, y, access)) return point->Name();
+    }
+    return {};
+}
+
+NSpatialAccess* NEngine::AddAccessPoint(std::string_view name, std::int32_t position) {
+    if (!accessPoints_) accessPoints_ = std::make_unique<NObList>();
+    auto* point = new NSpatialAccess(this, name, position);
+    accessPoints_->Append(point);
+    return point;
+}
+
+NSpatialAccess* NEngine::FindAccessPoint(std::string_view name) const {
+    if (!accessPoints_) return nullptr;
+    for (NObject* o : *accessPoints_) {
+        auto* point = static_cast<NSpatialAccess*>(o);
+        if (point->Name() == name) return point;
+    }
+    return nullptr;
+}
+
+void NEngine::ShowMessage(std::string_view text) {
+    if (DocumentHost* host = Host())
+        host->Messages().Report(std::string(GetRuntimeClass().name) + " " + std::string(text));
+}
+
+// ----------------------------------------------------------- NLevelEngine
+
+void NLevelEngine::Serialize(Archive& ar) {
+    NEngine::Serialize(ar);
+    SerializeReference(ar, superEngine);
+}
+
+const ClassRecord& NLevelEngine::GetSuperEngineClass() const { return NPaletteView::classRecord; }
+
+void NLevelEngine::Link() {
+    // The super engine is what this engine stands on; one read from a file
+    // that says otherwise would outlive the engine it names.
+    NObject* parent = Parent();
+    SetSuperEngine(parent && !parent->IsKindOf(NPaletteView::classRecord)
+                       ? DynamicCast<NEngine>(parent)
+                       : nullptr);
+    NEngine::Link();
+}
+
+void NLevelEngine::Unlink() {
+    SetSuperEngine(nullptr);
+    for (std::size_t i = 0; i < Children().size(); ++i) Children()[i]->Unlink();
+}
+
+void NLevelEngine::OnObjectAdded(NObject& added) {
+    if (&added == this) Link();
+    NEngine::OnObjectAdded(added);
+}
+
+void NLevelEngine::OnObjectRemoved(NObject& removed) {
+    if (&removed == this) Unlink();
+    NEngine::OnObjectRemoved(removed);
+}
+
+bool NLevelEngine::CanDropOn(const NObject* target) const {
+    if (!target) return false;
+    if (!target->IsKindOf(GetSuperEngineClass()) &&
+        std::strcmp(target->GetPlaneName(), GetSuperEnginePlane()) != 0)
+        return false;
+    // One component of each plane per stack.
+    if (!target->IsKindOf(NPaletteView::classRecord)) {
+        NObject* stack = const_cast<NObject*>(target)->GetTopComponent();
+        if (!stack->All([this](NObject& o) { return !SamePlane(o, *this); })) return false;
+    }
+    return NEngine::CanDropOn(target);
+}
+
+// --------------------------------------------------------- NLatticeEngine
+
+bool NLatticeEngine::InActivityPlane() const {
+    return std::strcmp(GetPlaneName(), "Activity") == 0;
+}
+
+void NLatticeEngine::Serialize(Archive& ar) {
+    NLevelEngine::Serialize(ar);
+    if (InActivityPlane()) {
+        SerializeReferenceList(ar, inputConnectors, NFemaleConnector::classRecord);
+        SerializeReferenceList(ar, outputConnectors, NMaleConnector::classRecord);
+    }
+    ar.Transfer(portCount_);
+    if (ar.IsLoading() && (portCount_ < 0 || portCount_ > kMaxPorts)) {
+        portCount_ = 0;
+        throw ArchiveError(ArchiveError::Kind::BadFormat, "port count out of range");
+    }
+    for (std::int32_t i = 0; i < portCount_; ++i) ar.Transfer(ports_[static_cast<std::size_t>(i)]);
+}
+
+NObject* NLatticeEngine::OnCreate() {
+    NImageView::OnCreate();
+    if (InActivityPlane()) {
+        CreateInputConnector();
+        CreateOutputConnector();
+    }
+    DefinePorts();
+    return this;
+}
+
+NObject* NLatticeEngine::Destroy() {
+    if (InActivityPlane()) {
+        for (auto* list : {&inputConnectors, &outputConnectors}) {
+            while (!list->empty()) {
+                NConnector* c = list->back();
+                c->Destroy();  // leaves the list
+                std::erase(*list, c);
+                delete c;
+            }
+        }
+    }
+    return NLevelEngine::Destroy();
+}
+
+void NLatticeEngine::DrawLinks(DeviceContext& dc) {
+    NLevelEngine::DrawLinks(dc);
+    if (portCount_ == 0) return;
+    auto lines = [&dc](const NImageView& from, const NImageView& to) {
+        const int n = std::max(from.GetPortCount(), to.GetPortCount());
+        for (int i = 0; i < n; ++i) dc.Line(from.GetOutputPoint(i), to.GetInputPoint(i));
+    };
+    for (NConnector* c : GetInputConnectors())
+        if (auto* from = DynamicCast<NImageView>(c ? c->NeighbourFor(*this) : nullptr))
+            lines(*from, *this);
+    for (NConnector* c : GetOutputConnectors())
+        if (auto* to = DynamicCast<NImageView>(c ? c->NeighbourFor(*this) : nullptr))
+            lines(*this, *to);
+}
+
+void NLatticeEngine::Invalidate() {
+    NLevelEngine::Invalidate();
+    ViewHost* view = View();
+    if (!view) return;
+    for (auto* list : {&inputConnectors, &outputConnectors})
+        for (NConnector* c : *list)
+            if (NLatticeEngine* other = EngineAcross(c)) view->InvalidateRect(rect.United(other->rect));
+}
+
+void NLatticeEngine::Link() {
+    NLevelEngine::Link();
+    if (!InActivityPlane()) return;
+    // Reconnecting may change the lists (a component keeps a free connector), so walk copies.
+    for (auto list : {inputConnectors, outputConnectors})
+        for (NConnector* c : list) c->Reconnect();
+}
+
+void NLatticeEngine::Unlink() {
+    if (InActivityPlane())
+        for (auto list : {inputConnectors, outputConnectors})
+            for (NConnector* c : list) c->Unlink();
+    NLevelEngine::Unlink();
+}
+
+void NLatticeEngine::OnObjectAdded(NObject& added) {
+    // The level engine links this engine when it is the one added; Link reconnects.
+    NLevelEngine::OnObjectAdded(added);
+}
+
+void NLatticeEngine::ReloadIcon() {
+    NLevelEngine::ReloadIcon();
+    // Only this engine's own connectors, each once, may stay in its lists:
+    // a file that lists another engine's connector would have it destroyed twice.
+    std::unordered_set<NConnector*> seen;
+    for (auto* list : {&inputConnectors, &outputConnectors})
+        std::erase_if(*list, [&](NConnector* c) { return !c || c->owner != this || !seen.insert(c).second; });
+    std::erase_if(inputConnectors, [this](NConnector* c) { return c->Parent() != this; });
+
+    // An input whose mate belongs to nobody goes, with that mate.
+    for (std::size_t i = 0; i < inputConnectors.size();) {
+        NConnector* c = inputConnectors[i];
+        NConnector* mate = c->mate;
+        if (!mate || mate->owner || mate->Contains(this)) {
+            ++i;
+            continue;
+        }
+        c->mate = nullptr;
+        mate->mate = nullptr;
+        mate->Destroy();
+        delete mate;
+        c->Destroy();
+        std::erase(inputConnectors, c);
+        delete c;
+    }
+}
+
+NObject* NLatticeEngine::Validate() {
+    if (!IsFired()) {
+        ShowMessage("is not being fired within data flow.");
+        if (ViewHost* view = View()) view->Select(*this);
+        return nullptr;
+    }
+    return NLevelEngine::Validate();
+}
+
+Point NLatticeEngine::GetInputPoint(int i) const {
+    const Point p = GetPort(i);
+    return {ClampToInt32(std::int64_t{rect.left} + p.x), ClampToInt32(std::int64_t{rect.bottom} - p.y)};
+}
+
+Point NLatticeEngine::GetOutputPoint(int i) const {
+    const Point p = GetPort(i);
+    return {ClampToInt32(std::int64_t{rect.left} + GetSize().width - p.x),
+            ClampToInt32(std::int64_t{rect.bottom} - p.y)};
+}
+
+void NLatticeEngine::Describe(Description& out) const {
+    NLevelEngine::Describe(out);
+    if (superEngine) out.emplace_back("super", MagicOf(superEngine));
+    if (InActivityPlane()) {
+        out.emplace_back("inputs", MagicList(inputConnectors));
+        out.emplace_back("outputs", MagicList(outputConnectors));
+    }
+    if (portCount_ > 0) out.emplace_back("ports", std::to_string(portCount_));
+}
+
+bool NLatticeEngine::IsSamePlane(const NObject* other) const {
+    return other && SamePlane(*other, *this);
+}
+
+void NLatticeEngine::Connect(NConnector& own) {
+    for (std::size_t i = 0; i < Children().size(); ++i)
+        if (auto* e = DynamicCast<NLatticeEngine>(Children()[i])) e->Connect(own);
+}
+
+void NLatticeEngine::Disconnect(NConnector& own, NConnector* formerMate) {
+    for (std::size_t i = 0; i < Children().size(); ++i)
+        if (auto* e = DynamicCast<NLatticeEngine>(Children()[i])) e->Disconnect(own, formerMate);
+}
+
+bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
+    // Walks upstream with a visited set: a loop read from a file, or a diamond,
+    // is visited once per engine.
+    std::vector<NLatticeEngine*> pending{this};
+    std::unordered_set<NLatticeEngine*> visited;
+    while (!pending.empty()) {
+        NLatticeEngine* e = pending.back();
+        pending.pop_back();
+        if (!visited.insert(e).second) continue;
+        if (e == &target) {
+            target.ShowMessage("has detected an infinite loop in the data flow.");
+            if (ViewHost* view = target.View()) view->Select(target);
+            return true;
+        }
+        const std::vector<NConnector*>& inputs = e->GetInputConnectors();
+        for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
+            if (NLatticeEngine* up = e->EngineAcross(*it)) pending.push_back(up);
+    }
+    return false;
+}
+
+bool NLatticeEngine::IsFired() {
+    if (AllInputsConnected()) return true;
+    NPaletteView* root = FindRoot();
+    if (!root) return false;
+    auto* control = static_cast<NStaticControl*>(root->FindFirst([](NObject& o) {
+        return o.IsKindOf(NStaticControl::classRecord) ? &o : nullptr;
+    }));
+    return control && control->AttachComponent(*this);
+}
+
+// Every input leads to an engine of this plane; only the last may be the free
+// connector that a component keeps for the next cable, and only if it is not the only one.
+bool NLatticeEngine::AllInputsConnected() {
+    const std::vector<NConnector*>& inputs = GetInputConnectors();
+    if (inputs.empty()) return false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const bool last = i + 1 == inputs.size();
+        if (!EngineAcross(inputs[i]) && !(last && i > 0)) return false;
+    }
+    return true;
+}
+
+void NLatticeEngine::AddPort(std::int32_t x, std::int32_t y) {
+    if (portCount_ < kMaxPorts) ports_[static_cast<std::size_t>(portCount_++)] = {x, y};
+}
+
+Point NLatticeEngine::GetPort(int i) const {
+    if (portCount_ <= 0) return {};
+    return ports_[static_cast<std::size_t>(std::clamp(i, 0, portCount_ - 1))];
+}
+
+NLatticeEngine* NLatticeEngine::SamePlaneEngineIn(NObject* object) const {
+    if (!object) return nullptr;
+    return static_cast<NLatticeEngine*>(object->FindFirst([this](NObject& o) -> NObject* {
+        return SamePlane(o, *this) ? DynamicCast<NLatticeEngine>(&o) : nullptr;
+    }));
+}
+
+NLatticeEngine* NLatticeEngine::EngineAcross(const NConnector* connector) const {
+    if (!connector || !connector->mate) return nullptr;
+    return SamePlaneEngineIn(connector->mate->owner);
+}
+
+std::vector<NLatticeEngine*> NLatticeEngine::InputEngines() {
+    std::vector<NLatticeEngine*> engines;
+    for (NConnector* c : GetInputConnectors())
+        if (NLatticeEngine* e = EngineAcross(c)) engines.push_back(e);
+    return engines;
+}
+
+std::vector<NLatticeEngine*> NLatticeEngine::OutputEngines() {
+    std::vector<NLatticeEngine*> engines;
+    for (NConnector* c : GetOutputConnectors())
+        if (NLatticeEngine* e = EngineAcross(c)) engines.push_back(e);
+    return engines;
+}
+
+NConnector* NLatticeEngine::CreateInputConnector() {
+    auto* c = new NFemaleConnector;
+    c->owner = this;
+    c->OnCreate();
+    inputConnectors.push_back(c);
+    AddChild(c);
+    c->PlaceAt(0, GetSize().height / 2, 0.0f, -0.5f);  // centred on the left edge
+    return c;
+}
+
+NConnector* NLatticeEngine::CreateOutputConnector() {
+    auto* c = new NMaleConnector;
+    c->owner = this;
+    c->OnCreate();
+    outputConnectors.push_back(c);
+    AddChild(c);
+    const Size size = GetSize();
+    c->PlaceAt(size.width, size.height / 2, -0.5f, -0.5f);  // centred on the right edge
+    return c;
+}
+
+}  // namespace velmora

@@ -1,0 +1,156 @@
+// Engines: components that take part in the data flow. NEngine owns the
+// access points and the display window, NLevelEngine stands in a plane and
+// stacks, NLatticeEngine carries connectors and ports.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/nview.h"
+#include "platform/display_window.h"
+
+namespace velmora {
+
+class NAccess;
+class NConnector;
+class NSpatialAccess;
+
+class NEngine : public NImageView {
+    VELMORA_DECLARE_CLASS()
+public:
+    NEngine() = default;
+    ~NEngine() override;
+
+    Rect windowRect;                     // screen rectangle of the display window
+    bool fixToSuperEngine = false;       // "Fix to superengine."
+    bool openWindowAfterArchive = true;  // "Open window after archive."
+    std::unique_ptr<DisplayWindow> displayWindow;
+
+    // --- NObject ---
+    void Serialize(Archive& ar) override;
+    NObject* Destroy() override;
+    void OfferIdentities(IdentityIndex& index) override;
+    void ResolveReferences(const IdentityIndex& index) override;
+    void OnLoaded() override;
+    void AddInspectorPages(std::vector<std::string>& pages) override;
+    NObject* GetDraggable() override { return fixToSuperEngine ? nullptr : this; }
+    void ShowWindow(const Rect* where) override;
+    void OpenWindowAfterLoad() override;
+    void Describe(Description& out) const override;
+
+    // --- NEngine, in their order ---
+    // True when the engine has a window; classes with one create it, then call this.
+    virtual bool CreateDisplayWindow();
+    virtual bool CanAcceptAccess(NAccess& access);
+    virtual bool CanAcceptTemporalAccess(NObject& /*probe*/) { return false; }
+    // Attaches the component (or, with null, detaches) under the name; false
+    // when no access point has that name.
+    virtual bool ConnectAccess(std::string_view name, NAccess* access);
+    virtual void ListAccessNames(NAccess& access);
+    virtual void ConnectTemporalAccess(std::string_view /*name*/, NObject& /*probe*/) {}
+    virtual void ListTemporalAccessNames(NObject& /*probe*/) {}
+    // The first available access point whose anchor cell holds (x, y), x from
+    // the left edge and y upward from the bottom edge; empty when none does.
+    virtual std::string AccessNameAt(std::int32_t x, std::int32_t y, NAccess& access);
+    virtual std::string StackedAccessName() const { return {}; }
+
+    // --- Access points ---
+    NSpatialAccess* AddAccessPoint(std::string_view name, std::int32_t position);
+    NSpatialAccess* FindAccessPoint(std::string_view name) const;
+    const NObList* AccessPoints() const { return accessPoints_.get(); }
+
+    // Shows "<class name> <text>" unless it repeats the previous message too soon.
+    void ShowMessage(std::string_view text);
+
+private:
+    std::unique_ptr<NObList> accessPoints_;  // of NSpatialAccess, created on first use
+};
+
+class NLevelEngine : public NEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    NEngine* superEngine = nullptr;  // the engine this one stands on
+
+    void Serialize(Archive& ar) override;
+    void Link() override;
+    void Unlink() override;
+    void OnObjectAdded(NObject& added) override;
+    void OnObjectRemoved(NObject& removed) override;
+    bool CanDropOn(const NObject* target) const override;
+
+    virtual const ClassRecord& GetSuperEngineClass() const;
+    virtual const char* GetSuperEnginePlane() const { return "NLevelEngine"; }
+    virtual void SetSuperEngine(NEngine* engine) { superEngine = engine; }
+};
+
+class NLatticeEngine : public NLevelEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    static constexpr std::int32_t kMaxPorts = 16;
+
+    // In the "Activity" plane: the connectors, which are children too.
+    std::vector<NConnector*> inputConnectors;   // female
+    std::vector<NConnector*> outputConnectors;  // male
+
+    // --- NObject ---
+    void Serialize(Archive& ar) override;
+    NObject* OnCreate() override;
+    NObject* Destroy() override;
+    void DrawLinks(DeviceContext& dc) override;
+    void Invalidate() override;
+    void Link() override;
+    void Unlink() override;
+    void OnObjectAdded(NObject& added) override;
+    void ReloadIcon() override;
+    NObject* Validate() override;
+    int GetPortCount() const override { return portCount_; }
+    Point GetInputPoint(int port) const override;
+    Point GetOutputPoint(int port) const override;
+    void Describe(Description& out) const override;
+
+    // --- NLatticeEngine, in their order ---
+    virtual void SetGradientFlag(bool /*on*/) {}
+    virtual void BeginBackwardPass() {}
+    virtual void EndBackwardPass() {}
+    virtual void DefinePorts() {}
+    virtual NLatticeEngine* CreateDual() { return nullptr; }
+    virtual bool IsSamePlane(const NObject* other) const;
+    // A connector of this engine was mated / unmated: components stacked on it follow.
+    virtual void Connect(NConnector& own);
+    virtual void Disconnect(NConnector& own, NConnector* formerMate);
+    // True when target lies upstream of this engine (or is it); the target reports the loop.
+    virtual bool DependsOn(NLatticeEngine& target);
+    virtual const std::vector<NConnector*>& GetInputConnectors() { return inputConnectors; }
+    virtual bool IsFired();
+    virtual bool AllInputsConnected();
+    virtual void OnOutputTaken(NConnector& /*taken*/) {}
+    virtual const std::vector<NConnector*>& GetOutputConnectors() { return outputConnectors; }
+    // Synapses answer true: the activation controller fires them before other entry points.
+    virtual bool FiredFirst() const { return false; }
+
+    // --- Ports and neighbours ---
+    void AddPort(std::int32_t x, std::int32_t y);
+    Point GetPort(int i) const;  // the last port when i is beyond them; (0, 0) without ports
+    // The engine of this engine's plane on the other side of a connector, or null.
+    NLatticeEngine* EngineAcross(const NConnector* connector) const;
+    NConnector* CreateInputConnector();
+    NConnector* CreateOutputConnector();
+
+    // The same-plane engines across the input (output) connectors, nulls left out.
+    std::vector<NLatticeEngine*> InputEngines();
+    std::vector<NLatticeEngine*> OutputEngines();
+
+protected:
+    // The engine of this engine's plane in the subtree of object, or null.
+    NLatticeEngine* SamePlaneEngineIn(NObject* object) const;
+    bool InActivityPlane() const;
+
+private:
+    std::array<Point, kMaxPorts> ports_{};
+    std::int32_t portCount_ = 0;
+};
+
+}  // namespace velmora

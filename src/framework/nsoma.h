@@ -1,0 +1,55 @@
+// NSoma: a processing component. It owns a numeric kernel, publishes its
+// "Activity" and "Weights", and keeps its weights in the breadboard file.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/nengine.h"
+#include "kernels/kernel.h"
+
+namespace velmora {
+
+class NSoma : public NLatticeEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    NSoma();
+    ~NSoma() override;
+
+    std::unique_ptr<NKernel> kernel;
+    NSpatialAccess* activityAccess = nullptr;
+    NSpatialAccess* weightsAccess = nullptr;
+    std::vector<float> loadedWeights;  // read from the file, waiting for the kernel
+    float variance = 0.5f;             // "Variance": range of random weights
+    bool fixWeights = false;           // "Fix": jogging and randomizing leave the weights
+    bool saveWeights = true;           // "Save": weights are written to the file
+
+    // --- NObject ---
+    void Serialize(Archive& ar) override;
+    NObject* OnCreate() override;
+    void OnLoaded() override;
+    void Jog() override;
+    void Randomize() override;
+    void ResetState() override;
+    void ApplyLoadedWeights() override;
+    const char* GetPlaneName() const override { return "Activity"; }
+    void AddInspectorPages(std::vector<std::string>& pages) override;
+    void Describe(Description& out) const override;
+
+    // --- NEngine / NLatticeEngine ---
+    void ListAccessNames(NAccess& access) override;
+    void Connect(NConnector& own) override;
+    void Disconnect(NConnector& own, NConnector* formerMate) override;
+
+    // --- NSoma, in their order ---
+    virtual std::unique_ptr<NKernel> CreateKernel();
+    virtual void ConfigureKernel() {}
+
+    // A change above 1e-6 becomes the kernel's random range and re-randomizes.
+    void SetVariance(float v);
+
+private:
+    void BuildKernel();
+};
+
+}  // namespace velmora
