@@ -40,7 +40,8 @@ private:
     Rect rect_;
 };
 
-constexpr Rect kDefaultWindowRect{100, 100, 420, 340};
+// A window opened without a place starts at the origin with its natural size.
+constexpr Rect kDefaultWindowRect{0, 0, 320, 240};
 }  // namespace
 
 void RecordingDeviceContext::SetPen(Colour c, int w, PenStyle s) {

@@ -8,6 +8,30 @@ namespace velmora::test {
 
 VELMORA_IMPLEMENT_CLASS(TestLink, NImageView, 0);
 VELMORA_IMPLEMENT_CLASS(TestHub, NObject, 0);
+VELMORA_IMPLEMENT_CLASS(TestAxon, NSoma, 0);
+VELMORA_IMPLEMENT_CLASS(TestSynapse, NSoma, 0);
+VELMORA_IMPLEMENT_CLASS(TestBackAxon, NLatticeEngine, 0);
+VELMORA_IMPLEMENT_CLASS(TestGradient, NLevelEngine, 0);
+VELMORA_IMPLEMENT_CLASS(TestProbe, NAccess, 0);
+VELMORA_IMPLEMENT_CLASS(TestInjector, NAccess, 0);
+VELMORA_IMPLEMENT_CLASS(TestWindowEngine, NEngine, 0);
+
+bool TestWindowEngine::CreateDisplayWindow() {
+    if (DocumentHost* host = Host()) displayWindow = host->Windows().Open("Test window", nullptr);
+    return NEngine::CreateDisplayWindow();
+}
+
+bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
+    NConnector* male = nullptr;
+    for (NConnector* c : from.outputConnectors)
+        if (!c->mate && !male) male = c;
+    NConnector* female = nullptr;
+    for (NConnector* c : to.inputConnectors)
+        if (!c->mate && !female) female = c;
+    if (!male || !female) return false;
+    female->AddChild(male);
+    return male->mate == female;
+}
 
 std::string FixturePath(const std::string& name) {
     return std::string(VELMORA_FIXTURES) + "/" + name;
@@ -31,8 +55,14 @@ void TestHub::Serialize(Archive& ar) {
 }
 
 void RegisterToyClasses() {
-    static const bool once =
-        RegisterClass(TestLink::classRecord) && RegisterClass(TestHub::classRecord);
+    static const bool once = [] {
+        for (const ClassRecord* c :
+             {&TestLink::classRecord, &TestHub::classRecord, &TestAxon::classRecord,
+              &TestSynapse::classRecord, &TestBackAxon::classRecord, &TestGradient::classRecord,
+              &TestProbe::classRecord, &TestInjector::classRecord, &TestWindowEngine::classRecord})
+            RegisterClass(*c);
+        return true;
+    }();
     (void)once;
 }
 

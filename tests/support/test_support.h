@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "breadboard/kwdoc.h"
+#include "framework/access.h"
+#include "framework/connector.h"
+#include "framework/nsoma.h"
 #include "framework/nview.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
@@ -36,6 +39,75 @@ public:
     void Serialize(Archive& ar) override;
 };
 
+// A kernel with a few parameters: jogging adds 0.5, randomizing sets the range.
+class TestKernel : public NKernel {
+public:
+    explicit TestKernel(std::size_t n) { parameters_.assign(n, 0.25f); }
+    void jog() override {
+        for (float& p : parameters_) p += 0.5f;
+    }
+    void randomize() override {
+        for (float& p : parameters_) p = randomRange;
+    }
+};
+
+// Activation components: an axon with two weights and one port, a synapse fired first.
+class TestAxon : public NSoma {
+    VELMORA_DECLARE_CLASS()
+public:
+    std::unique_ptr<NKernel> CreateKernel() override { return std::make_unique<TestKernel>(2); }
+    void DefinePorts() override { AddPort(0, 16); }
+};
+
+class TestSynapse : public NSoma {
+    VELMORA_DECLARE_CLASS()
+public:
+    bool FiredFirst() const override { return true; }
+};
+
+// A backpropagation component that stands on a TestAxon.
+class TestBackAxon : public NLatticeEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    const char* GetPlaneName() const override { return "Backprop"; }
+    const ClassRecord& GetSuperEngineClass() const override { return TestAxon::classRecord; }
+};
+
+// A gradient component that stands on any backpropagation component.
+class TestGradient : public NLevelEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    const char* GetPlaneName() const override { return "Gradient"; }
+    const ClassRecord& GetSuperEngineClass() const override { return TestBackAxon::classRecord; }
+    const char* GetSuperEnginePlane() const override { return "Backprop"; }
+};
+
+// Access components: a reader that counts its data notifications, and an injector.
+class TestProbe : public NAccess {
+    VELMORA_DECLARE_CLASS()
+public:
+    bool WantsData() const override { return true; }
+    void OnDataPointer(const float* block) override {
+        ++notified;
+        lastBlock = block;
+    }
+    int notified = 0;
+    const float* lastBlock = nullptr;
+};
+
+class TestInjector : public NAccess {
+    VELMORA_DECLARE_CLASS()
+public:
+    bool IsInjector() const override { return true; }
+};
+
+// An engine with a display window.
+class TestWindowEngine : public NEngine {
+    VELMORA_DECLARE_CLASS()
+public:
+    bool CreateDisplayWindow() override;
+};
+
 // Registers the toy classes once per process.
 void RegisterToyClasses();
 
@@ -57,5 +129,19 @@ struct Doc {
 
 // A new image view with its icon rectangle at (left, bottom).
 NImageView* MakeIcon(std::int32_t left, std::int32_t bottom);
+
+// Creates a component as a palette would and drops it on parent with its icon at (left, bottom).
+template <class T>
+T* Place(NObject& parent, std::int32_t left, std::int32_t bottom) {
+    RegisterToyClasses();
+    auto* t = new T;
+    t->OnCreate();
+    t->MoveBy(left - t->rect.left, bottom - t->rect.bottom);
+    parent.AddChild(t);
+    return t;
+}
+
+// Plugs the first free output of from into the first free input of to; answers whether they mated.
+bool Cable(NLatticeEngine& from, NLatticeEngine& to);
 
 }  // namespace velmora::test
