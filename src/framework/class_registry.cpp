@@ -1,4 +1,3 @@
-#include <mutex>
 #include <string_view>
 
 #include "control/ncontrol.h"
@@ -18,8 +17,25 @@ namespace {
 // Every archived class of the program. A class missing here cannot be read back.
 std::vector<const ClassRecord*>& Registry() {
     static std::vector<const ClassRecord*> classes{
-        &NObject::classRecord,    &NObList::classRecord,      &NView::classRecord,
-        &NImageView::classRecord, &NPaletteView::classRecord,
+        // framework
+        &NObject::classRecord,
+        &NObList::classRecord,
+        &NView::classRecord,
+        &NImageView::classRecord,
+        &NPaletteView::classRecord,
+        &NEngine::classRecord,
+        &NLevelEngine::classRecord,
+        &NLatticeEngine::classRecord,
+        &NSoma::classRecord,
+        &NSpatialAccess::classRecord,
+        &NAccess::classRecord,
+        &NConnector::classRecord,
+        &NFemaleConnector::classRecord,
+        &NMaleConnector::classRecord,
+        &NCable::classRecord,
+        // control
+        &NControl::classRecord,
+        &NStaticControl::classRecord,
     };
     return classes;
 }

@@ -92,7 +92,7 @@ TEST(ObjectTags, MoreThan32766ClassesAndObjectsAreRefused) {
 
 // Files written by the reference encoder come back byte for byte.
 TEST(Fixtures, ReadAndWrittenBackAreByteIdentical) {
-    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb", "links.bb"}) {
+    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb", "links.bb", "network.bb"}) {
         Doc d;
         const std::vector<std::uint8_t> original = Fixture(name);
         ASSERT_EQ(d.doc.OpenBytes(original), std::nullopt) << name;

@@ -263,6 +263,11 @@ TEST(Registry, EveryClassRoundTripsThroughAnArchive) {
         EXPECT_TRUE(in.AtEnd()) << cls->name;
     }
     EXPECT_EQ(FindClass("NoSuchClass"), nullptr);
+    for (const char* name :
+         {"NObject", "NObList", "NView", "NImageView", "NPaletteView", "NEngine", "NLevelEngine",
+          "NLatticeEngine", "NSoma", "NSpatialAccess", "NAccess", "NConnector", "NFemaleConnector",
+          "NMaleConnector", "NCable", "NControl", "NStaticControl"})
+        EXPECT_NE(FindClass(name), nullptr) << name;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(VelmoraRun, InfoPrintsTheTree) {
 }
 
 TEST(VelmoraRun, ResaveIsByteIdentical) {
-    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb"}) {
+    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb", "network.bb"}) {
         const std::string out = Temp(name);
         Invocation run({"resave", test::FixturePath(name), out});
         EXPECT_EQ(run.status, 0) << name << run.err.str();

@@ -1,6 +1,9 @@
 // Hand-built archive bytes for the reader's error paths.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@ struct Bytes {
             .u32(static_cast<std::uint32_t>(r))
             .u32(static_cast<std::uint32_t>(bottom));
     }
+    Bytes& ref(std::uint32_t target, std::uint32_t magic) { return u32(target).u32(magic); }
     // A document header and a root with the given number of children.
     static Bytes Document(std::uint16_t children, std::uint32_t rootId = 5000) {
         Bytes d;
@@ -41,5 +45,20 @@ struct Bytes {
         return d;
     }
 };
+
+// Replaces the single occurrence of from in bytes by to; a pattern found
+// never or twice is a broken test, reported as such.
+inline ::testing::AssertionResult ReplaceOnce(std::vector<std::uint8_t>& bytes, const Bytes& from,
+                                              const Bytes& to) {
+    const auto& f = from.b;
+    auto at = std::search(bytes.begin(), bytes.end(), f.begin(), f.end());
+    if (at == bytes.end()) return ::testing::AssertionFailure() << "pattern not found";
+    if (std::search(at + 1, bytes.end(), f.begin(), f.end()) != bytes.end())
+        return ::testing::AssertionFailure() << "pattern found twice";
+    const auto offset = at - bytes.begin();
+    bytes.erase(at, at + static_cast<std::ptrdiff_t>(f.size()));
+    bytes.insert(bytes.begin() + offset, to.b.begin(), to.b.end());
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace velmora::test

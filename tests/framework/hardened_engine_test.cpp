@@ -1,0 +1,149 @@
+// Engine, access point and connector fields read from a damaged file: each is
+// either refused as a whole or repaired so that nothing dangles or overruns.
+#include <gtest/gtest.h>
+
+#include "support/bytes.h"
+#include "support/test_support.h"
+
+namespace velmora {
+namespace {
+
+using test::Bytes;
+using test::Doc;
+using test::ReplaceOnce;
+
+// Identities and magic numbers of network.bb (see make_fixtures.py).
+constexpr std::uint32_t A = 0x20000, FA = 0x20100, MA = 0x20200, B = 0x20300, MB = 0x20500,
+                        P = 0x20600, A_WTS = 0x2F100;
+
+std::vector<std::uint8_t> Network() {
+    return test::Fixture("network.bb");
+}
+
+NSoma* SomaA(Doc& d) {
+    return DynamicCast<NSoma>(d.root().Children()[0]);
+}
+NSoma* SomaB(Doc& d) {
+    return DynamicCast<NSoma>(d.root().Children()[1]);
+}
+
+TEST(HardenedEngine, BadCountsAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes from, to;
+    };
+    const Case cases[] = {
+        {"17 ports", Bytes{}.u32(1).ref(MA, 1).u32(0), Bytes{}.u32(1).ref(MA, 1).u32(17)},
+        {"-1 ports", Bytes{}.u32(1).ref(MA, 1).u32(0), Bytes{}.u32(1).ref(MA, 1).u32(0xFFFFFFFF)},
+        {"connector list of a billion", Bytes{}.u32(1).ref(FA, 1),
+         Bytes{}.u32(0x40000000).ref(FA, 1)},
+        {"weight count beyond the data", Bytes{}.ref(A_WTS, 1).u16(0).u16(1).u32(0x3F000000).u32(0),
+         Bytes{}.ref(A_WTS, 1).u16(0).u16(1).u32(0x3F000000).u32(0x3FFFFFFF)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = Network();
+        ASSERT_TRUE(ReplaceOnce(bytes, c.from, c.to)) << c.what;
+        Doc d;
+        EXPECT_EQ(d.doc.OpenBytes(bytes), "Unexpected file format.") << c.what;
+        EXPECT_TRUE(d.root().Children().empty()) << c.what;
+    }
+
+    // An access point list that holds something else.
+    Bytes wrong =
+        Bytes::Document(1).newClass("NEngine").object(6000, 5000, 1, 0).rect(0, 0, 32, 32);
+    wrong.rect(0, 0, 0, 0)
+        .u16(0)
+        .u16(1)
+        .newClass("NObList")
+        .u16(1)
+        .newClass("NObject")
+        .object(6001, 0, 0, 0);
+    Doc d;
+    EXPECT_EQ(d.doc.OpenBytes(wrong.b), "Unexpected file format.");
+}
+
+TEST(HardenedEngine, AnUnterminatedNameAndAnOddAnchorCodeAreReadSafely) {
+    // A's "Weights": owner A, nobody attached, 0 x 0, code 1, no filters, anchor
+    // not computed, then its name buffer.
+    auto record = [](std::uint32_t code, const std::string& name, int zeros) {
+        Bytes b;
+        b.ref(A, 0).ref(0, 0).u32(0).u32(0).u32(code).u16(0).u16(0);
+        b.u32(0xFFFFFFFF).u32(0).u32(0).u32(0);
+        for (char ch : name) b.u16(static_cast<std::uint8_t>(ch));
+        for (int i = 0; i < zeros; ++i) b.u16(0);
+        return b;
+    };
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(
+        ReplaceOnce(bytes, record(1, "Weights", 121), record(99, std::string(128, 'W'), 0)));
+
+    Doc d;
+    ASSERT_EQ(d.doc.OpenBytes(bytes), std::nullopt);
+    NSoma* a = SomaA(d);
+    NSpatialAccess* point = a->FindAccessPoint(std::string(128, 'W'));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->AnchorCode(), 0);
+    EXPECT_EQ(d.doc.SaveBytes(), bytes) << "what was read is written back as it was";
+
+    // Attaching to it computes the anchor of code 0 without reading past anything.
+    auto* injector = new test::TestInjector;
+    injector->OnCreate();
+    a->AddChild(injector);
+    injector->SelectAccessName(point->Name());
+    EXPECT_EQ(point->attached, injector);
+    EXPECT_EQ(injector->rect.left, a->rect.left);
+}
+
+TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
+    struct Case {
+        const char* what;
+        Bytes from, to;
+        void (*check)(Doc&);
+    };
+    const Case cases[] = {
+        // B's "Activity" (owner B, nobody attached, code 2) names probe P, which stands on A.
+        {"a point claims a probe that stands on another engine",
+         Bytes{}.ref(B, 0).ref(0, 0).u32(0).u32(0).u32(2),
+         Bytes{}.ref(B, 0).ref(P, 0).u32(0).u32(0).u32(2),
+         [](Doc& d) { EXPECT_EQ(SomaB(d)->FindAccessPoint("Activity")->attached, nullptr); }},
+        {"a male names a female that does not name it back", Bytes{}.ref(B, 8).ref(0, 8).ref(0, 8),
+         Bytes{}.ref(B, 8).ref(FA, 8).ref(0, 8),
+         [](Doc& d) {
+             EXPECT_EQ(SomaB(d)->outputConnectors[0]->mate, nullptr);
+             EXPECT_EQ(SomaB(d)->kernel->Outputs().size(), 0u);
+             EXPECT_EQ(SomaA(d)->kernel->FanIn(), 0u);
+         }},
+        {"an engine lists another engine's connector", Bytes{}.u32(1).ref(MB, 5),
+         Bytes{}.u32(1).ref(MA, 5),
+         [](Doc& d) {
+             EXPECT_TRUE(SomaB(d)->outputConnectors.empty());
+             EXPECT_EQ(SomaA(d)->outputConnectors.size(), 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = Network();
+        ASSERT_TRUE(ReplaceOnce(bytes, c.from, c.to)) << c.what;
+        auto d = std::make_unique<Doc>();
+        ASSERT_EQ(d->doc.OpenBytes(bytes), std::nullopt) << c.what;
+        c.check(*d);
+        d.reset();  // tearing down must not touch anything twice (sanitizers)
+    }
+}
+
+TEST(HardenedEngine, ALoopReadFromAFileIsBrokenWithItsMessage) {
+    // B's free male now mates A's free female: A -> B -> A.
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(B, 8).ref(0, 8).ref(0, 8),
+                            Bytes{}.ref(B, 8).ref(FA, 8).ref(0, 8)));
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(A, 2).ref(0, 2), Bytes{}.ref(A, 2).ref(MB, 2)));
+    Doc d;
+    ASSERT_EQ(d.doc.OpenBytes(bytes), std::nullopt);
+    ASSERT_FALSE(d.sink.shown.empty());
+    EXPECT_EQ(d.sink.shown[0].text, "NSoma has detected an infinite loop in the data flow.");
+    NSoma* a = SomaA(d);
+    NSoma* b = SomaB(d);
+    EXPECT_EQ(a->kernel->FanIn() + b->kernel->FanIn(), 1u) << "one direction stands";
+}
+
+}  // namespace
+}  // namespace velmora
