@@ -41,5 +41,5 @@ drop_stale_build build
 CC="${CC:-gcc}" CXX="${CXX:-g++}" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 
-echo "== velmora-run info examples/stack.bb"
-build/src/velmora-run info examples/stack.bb
+echo "== velmora-run info examples/network.bb"
+build/src/velmora-run info examples/network.bb

@@ -75,9 +75,11 @@ std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes)
     New();
     readyToDraw = false;
     std::optional<std::string> failure;
+    bool read = false;
     try {
         Archive ar(bytes);
         Serialize(ar);
+        read = true;
         RunLoadPasses(*root_, false);
     } catch (const ArchiveError&) {
         failure = kFormatError;
@@ -85,7 +87,10 @@ std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes)
         failure = "Failed to open document.";
     }
     if (failure) {
-        // Whatever was read before the error goes; the user gets an empty breadboard.
+        // Whatever was read before the error goes; the user gets an empty
+        // breadboard. A tree that was not read to its end never came to life
+        // (its references are unresolved), so it is deleted, not destroyed.
+        if (!read) root_->DiscardChildren();
         EmptyBreadboard();
         width = kDefaultWidth;
         height = kDefaultHeight;

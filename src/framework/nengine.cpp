@@ -281,6 +281,7 @@ NObject* NLatticeEngine::OnCreate() {
 NObject* NLatticeEngine::Destroy() {
     if (InActivityPlane()) {
         for (auto* list : {&inputConnectors, &outputConnectors}) {
+            std::erase(*list, nullptr);
             while (!list->empty()) {
                 NConnector* c = list->back();
                 c->Destroy();  // leaves the list

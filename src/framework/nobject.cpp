@@ -14,6 +14,10 @@ NObject::~NObject() {
     // Deleted without Destroy (an error while reading, or a temporary tree):
     // leave the parent's list so that it never points at freed memory.
     if (parent_) parent_->children_.Remove(this);
+    DiscardChildren();
+}
+
+void NObject::DiscardChildren() {
     for (NObject* child : children_) child->parent_ = nullptr;
     children_.DeleteAll();
 }

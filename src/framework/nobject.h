@@ -95,6 +95,9 @@ public:
     NObject* Parent() const { return parent_; }
     // Destroys and deletes the children, tail of the list first.
     void DestroyChildren();
+    // Deletes the children without the destroy protocol: for a tree that was
+    // never brought to life, such as one whose reading failed half way.
+    void DiscardChildren();
     const NObList& Children() const { return children_; }
 
     // Pre-order traversals: the object, then each child's subtree, head to tail.

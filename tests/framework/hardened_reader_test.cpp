@@ -25,7 +25,7 @@ void ExpectRefused(Doc& d, const std::vector<std::uint8_t>& bytes, const std::st
 }
 
 TEST(HardenedReader, EveryTruncationIsRefused) {
-    for (const char* name : {"stack.bb", "links.bb"}) {
+    for (const char* name : {"stack.bb", "links.bb", "network.bb"}) {
         const std::vector<std::uint8_t> whole = test::Fixture(name);
         Doc d;
         for (std::size_t length = 0; length < whole.size(); ++length)
