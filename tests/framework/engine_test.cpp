@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "control/ncontrol.h"
 #include "framework/run_protocol.h"
 #include "support/test_support.h"
@@ -189,6 +192,27 @@ TEST(Weights, FixKeepsThemOnJogAndReset) {
     EXPECT_EQ(K(loose).parameters()[1], 0.125f) << "a new variance re-randomizes";
     ResetNetwork(d.root());
     EXPECT_EQ(K(fixed).parameters()[1], 0.25f);
+}
+
+TEST(Weights, SavedWithTheBreadboardAndHandedToTheKernelAfterReading) {
+    Doc d;
+    auto* saved = Place<TestAxon>(d.root(), 100, 500);
+    auto* unsaved = Place<TestAxon>(d.root(), 200, 500);
+    const float odd[2] = {std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity()};
+    saved->kernel->setParameters(odd);
+    unsaved->saveWeights = false;
+    unsaved->kernel->jog();
+    const std::vector<std::uint8_t> bytes = d.doc.SaveBytes();
+
+    Doc e;
+    ASSERT_EQ(e.doc.OpenBytes(bytes), std::nullopt);
+    auto* saved2 = DynamicCast<NSoma>(e.root().Children()[0]);
+    auto* unsaved2 = DynamicCast<NSoma>(e.root().Children()[1]);
+    EXPECT_TRUE(std::isnan(saved2->kernel->parameters()[0]));
+    EXPECT_EQ(saved2->kernel->parameters()[1], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(unsaved2->kernel->parameters()[0], 0.25f) << "not saved: the kernel's own values";
+    EXPECT_EQ(e.doc.SaveBytes(), bytes);
 }
 
 TEST(Windows, OpenedAfterReadingAtTheirSavedPlace) {

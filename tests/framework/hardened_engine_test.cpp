@@ -13,8 +13,8 @@ using test::Doc;
 using test::ReplaceOnce;
 
 // Identities and magic numbers of network.bb (see make_fixtures.py).
-constexpr std::uint32_t A = 0x20000, FA = 0x20100, MA = 0x20200, B = 0x20300, MB = 0x20500,
-                        P = 0x20600, A_WTS = 0x2F100;
+constexpr std::uint32_t A = 0x20000, FA = 0x20100, MA = 0x20200, B = 0x20300, FB = 0x20400,
+                        MB = 0x20500, P = 0x20600, A_WTS = 0x2F100;
 
 std::vector<std::uint8_t> Network() {
     return test::Fixture("network.bb");
@@ -112,6 +112,17 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
              EXPECT_EQ(SomaB(d)->outputConnectors[0]->mate, nullptr);
              EXPECT_EQ(SomaB(d)->kernel->Outputs().size(), 0u);
              EXPECT_EQ(SomaA(d)->kernel->FanIn(), 0u);
+         }},
+        {"an input is mated to a male that belongs to nobody",
+         Bytes{}.ref(A, 7).ref(FB, 7).ref(0, 7), Bytes{}.ref(0, 7).ref(FB, 7).ref(0, 7),
+         [](Doc& d) {
+             EXPECT_TRUE(SomaB(d)->inputConnectors.empty()) << "removed, with its mate";
+             EXPECT_TRUE(SomaA(d)->outputConnectors.empty());
+             EXPECT_EQ(SomaB(d)->kernel->FanIn(), 0u);
+             std::size_t connectors = 0;
+             d.root().ForEach(
+                 [&](NObject& o) { connectors += o.IsKindOf(NConnector::classRecord); });
+             EXPECT_EQ(connectors, 2u);
          }},
         {"an engine lists another engine's connector", Bytes{}.u32(1).ref(MB, 5),
          Bytes{}.u32(1).ref(MA, 5),

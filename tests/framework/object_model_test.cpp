@@ -261,6 +261,9 @@ TEST(Registry, EveryClassRoundTripsThroughAnArchive) {
         std::unique_ptr<Persistent> back = in.ReadObject(*cls, false);
         EXPECT_EQ(&back->GetRuntimeClass(), cls) << cls->name;
         EXPECT_TRUE(in.AtEnd()) << cls->name;
+        Archive again;
+        again.WriteObject(back.get());
+        EXPECT_EQ(again.Bytes(), out.Bytes()) << cls->name;
     }
     EXPECT_EQ(FindClass("NoSuchClass"), nullptr);
     for (const char* name :
