@@ -193,6 +193,9 @@ void NAccess::OnObjectRemoved(NObject& removed) {
         accessNames.clear();
         RefreshIfInspected();
     }
+    // Nothing below may keep pointing at a component that leaves.
+    if (&removed == this)
+        if (NEngine* engine = ParentEngine()) engine->ForgetAccess(*this);
     NEngine::OnObjectRemoved(removed);
 }
 
@@ -207,7 +210,9 @@ void NAccess::ReleaseName() {
 void NAccess::OnLoaded() {
     NEngine::OnLoaded();
     // Only the component standing on this one can be stacked on it.
-    if (stackedAccess && (stackedAccess->Parent() != this || stackedAccess == this)) stackedAccess = nullptr;
+    if (stackedAccess && (stackedAccess->Parent() != this || stackedAccess == this ||
+                          stackedAccess->accessName != kStackedAccess))
+        stackedAccess = nullptr;
     if (NEngine* engine = ParentEngine()) {
         ListNamesFrom(*engine);
         if (!accessName.empty()) AddName(accessName);
@@ -257,6 +262,11 @@ void NAccess::ListAccessNames(NAccess& access) {
 std::string NAccess::AccessNameAt(std::int32_t x, std::int32_t y, NAccess& access) {
     if (!stackedAccess) return kStackedAccess;
     return NEngine::AccessNameAt(x, y, access);
+}
+
+void NAccess::ForgetAccess(NAccess& access) {
+    if (stackedAccess == &access) stackedAccess = nullptr;
+    NEngine::ForgetAccess(access);
 }
 
 std::string NAccess::StackedAccessName() const { return stackedAccess ? "" : kStackedAccess; }

@@ -97,6 +97,7 @@ public:
     void ListAccessNames(NAccess& access) override;
     std::string AccessNameAt(std::int32_t x, std::int32_t y, NAccess& access) override;
     std::string StackedAccessName() const override;
+    void ForgetAccess(NAccess& access) override;
 
     // --- NAccess, in their order ---
     virtual void OnDataPointer(const float* /*block*/) {}

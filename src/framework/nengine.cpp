@@ -196,6 +196,13 @@ NSpatialAccess* NEngine::FindAccessPoint(std::string_view name) const {
     return nullptr;
 }
 
+void NEngine::ForgetAccess(NAccess& access) {
+    if (!accessPoints_) return;
+    for (NObject* o : *accessPoints_)
+        if (auto* point = static_cast<NSpatialAccess*>(o); point->attached == &access)
+            point->attached = nullptr;
+}
+
 void NEngine::ShowMessage(std::string_view text) {
     if (DocumentHost* host = Host())
         host->Messages().Report(std::string(GetRuntimeClass().name) + " " + std::string(text));

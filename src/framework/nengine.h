@@ -60,6 +60,8 @@ public:
     // --- Access points ---
     NSpatialAccess* AddAccessPoint(std::string_view name, std::int32_t position);
     NSpatialAccess* FindAccessPoint(std::string_view name) const;
+    // Lets go of an access component that leaves, whatever name it held the point under.
+    virtual void ForgetAccess(NAccess& access);
     const NObList* AccessPoints() const { return accessPoints_.get(); }
 
     // Shows "<class name> <text>" unless it repeats the previous message too soon.

@@ -124,6 +124,13 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
                  [&](NObject& o) { connectors += o.IsKindOf(NConnector::classRecord); });
              EXPECT_EQ(connectors, 2u);
          }},
+        {"a stacked probe that chose another name",
+         Bytes{}.u8(14).text("Stacked Access"), Bytes{}.u8(14).text("Stacked Ac$ess"),
+         [](Doc& d) {
+             auto* probe = DynamicCast<NAccess>(SomaA(d)->Children()[1]);
+             ASSERT_NE(probe, nullptr);
+             EXPECT_EQ(probe->stackedAccess, nullptr);
+         }},
         {"an engine lists another engine's connector", Bytes{}.u32(1).ref(MB, 5),
          Bytes{}.u32(1).ref(MA, 5),
          [](Doc& d) {
