@@ -3,16 +3,22 @@
 #   (a) gcc build in build/, ctest
 #   (b) clang build with ASan+UBSan in build-asan/, ctest
 #   (c) clang libFuzzer build in build-fuzz/, a bounded run of archive_fuzzer
-# Exits non-zero if any stage fails. VELMORA_FUZZ_SECONDS sets the fuzz time
-# (default 60).
+# Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
+# VELMORA_FUZZ_SECONDS set the fuzz stage (defaults 400000 runs, seed 1, 240 s).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$(pwd)"
+# shellcheck source=scripts/common.sh
+source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
           clang clang-14 libclang-rt-14-dev llvm-14)
-fuzz_seconds="${VELMORA_FUZZ_SECONDS:-60}"
+# A fixed seed and run count make the fuzz stage repeatable: what passes here
+# passes in CI. The time limit only guards against a slow machine.
+fuzz_seconds="${VELMORA_FUZZ_SECONDS:-240}"
+fuzz_runs="${VELMORA_FUZZ_RUNS:-400000}"
+fuzz_seed="${VELMORA_FUZZ_SEED:-1}"
 
 stage_name="setup"
 corpus=""
@@ -33,20 +39,6 @@ banner() {
     echo "=================================================================="
 }
 
-install_packages() {
-    local missing=() p
-    for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
-            || missing+=("$p")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    echo "installing: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update </dev/null
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
-}
 
 # configure DIR CC CXX [cmake args...]
 # Starts DIR afresh when it was configured from another checkout or with
@@ -109,7 +101,7 @@ banner "(c) clang libFuzzer build in build-fuzz/"
 configure build-fuzz clang clang++ -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF
 cmake --build build-fuzz -j2 --target archive_fuzzer
 
-banner "(c) archive_fuzzer for ${fuzz_seconds}s"
+banner "(c) archive_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
 corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
 shopt -s nullglob
 seeds=(tests/fixtures/*.bb examples/*.bb)
@@ -123,7 +115,7 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 fuzz_log="build-fuzz/fuzz-output.log"
 if ! build-fuzz/fuzz/archive_fuzzer \
-        -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" >"$fuzz_log" 2>&1; then
     tail -n 120 "$fuzz_log"

@@ -479,20 +479,6 @@ NLatticeEngine* NLatticeEngine::EngineAcross(const NConnector* connector) const 
     return SamePlaneEngineIn(connector->mate->owner);
 }
 
-std::vector<NLatticeEngine*> NLatticeEngine::InputEngines() {
-    std::vector<NLatticeEngine*> engines;
-    for (NConnector* c : GetInputConnectors())
-        if (NLatticeEngine* e = EngineAcross(c)) engines.push_back(e);
-    return engines;
-}
-
-std::vector<NLatticeEngine*> NLatticeEngine::OutputEngines() {
-    std::vector<NLatticeEngine*> engines;
-    for (NConnector* c : GetOutputConnectors())
-        if (NLatticeEngine* e = EngineAcross(c)) engines.push_back(e);
-    return engines;
-}
-
 NConnector* NLatticeEngine::CreateInputConnector() {
     auto* c = new NFemaleConnector;
     c->owner = this;

@@ -141,10 +141,6 @@ public:
     NConnector* CreateInputConnector();
     NConnector* CreateOutputConnector();
 
-    // The same-plane engines across the input (output) connectors, nulls left out.
-    std::vector<NLatticeEngine*> InputEngines();
-    std::vector<NLatticeEngine*> OutputEngines();
-
 protected:
     // The engine of this engine's plane in the subtree of object, or null.
     NLatticeEngine* SamePlaneEngineIn(NObject* object) const;
