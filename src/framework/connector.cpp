@@ -36,13 +36,15 @@ void NConnector::OnLoaded() {
     NImageView::OnLoaded();
     // Only what the file states both ways holds: an owner that lists this
     // connector, a mate that names it back and is of the other kind.
-    if (owner && std::find(owner->inputConnectors.begin(), owner->inputConnectors.end(), this) ==
-                     owner->inputConnectors.end() &&
+    if (owner &&
+        std::find(owner->inputConnectors.begin(), owner->inputConnectors.end(), this) ==
+            owner->inputConnectors.end() &&
         std::find(owner->outputConnectors.begin(), owner->outputConnectors.end(), this) ==
             owner->outputConnectors.end())
         owner = nullptr;
-    if (mate && (mate == this || mate->mate != this ||
-                 IsKindOf(NMaleConnector::classRecord) == mate->IsKindOf(NMaleConnector::classRecord)))
+    if (mate &&
+        (mate == this || mate->mate != this ||
+         IsKindOf(NMaleConnector::classRecord) == mate->IsKindOf(NMaleConnector::classRecord)))
         mate = nullptr;
 }
 
@@ -50,6 +52,12 @@ void NConnector::Describe(Description& out) const {
     NImageView::Describe(out);
     out.emplace_back("owner", owner ? "#" + std::to_string(owner->magicNumber) : "-");
     out.emplace_back("mate", mate ? "#" + std::to_string(mate->magicNumber) : "-");
+}
+
+Point NConnector::GetInputPoint(int) const {
+    const Rect icon = IconRect();
+    return {ClampToInt32((std::int64_t{icon.left} + icon.right) / 2),
+            ClampToInt32((std::int64_t{icon.top} + icon.bottom) / 2)};
 }
 
 bool NConnector::CanConnectTo(const NConnector* other) const {
@@ -61,7 +69,9 @@ void NConnector::Unmate() {
     mate = nullptr;
 }
 
-NObject* NConnector::NeighbourFor(const NLatticeEngine&) { return this; }
+NObject* NConnector::NeighbourFor(const NLatticeEngine&) {
+    return this;
+}
 
 void NConnector::MoveToRoot() {
     NPaletteView* root = FindRoot();
@@ -116,10 +126,13 @@ void NMaleConnector::Serialize(Archive& ar) {
     SerializeReference(ar, cable);
 }
 
-void NMaleConnector::ReconnectAfterLoad() { Reconnect(); }
+void NMaleConnector::ReconnectAfterLoad() {
+    Reconnect();
+}
 
 bool NMaleConnector::CanConnectTo(const NConnector* other) const {
-    return NConnector::CanConnectTo(other) && owner && other->owner && owner->IsSamePlane(other->owner);
+    return NConnector::CanConnectTo(other) && owner && other->owner &&
+           owner->IsSamePlane(other->owner);
 }
 
 void NMaleConnector::Unmate() {
@@ -137,7 +150,8 @@ NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
         // The first bend point, nearest the sender; a chain read from a file
         // may loop, so the walk is bounded.
         NCable* first = cable;
-        for (std::uint32_t steps = 0; first->previous && steps < Archive::kMaxIndex; ++steps) first = first->previous;
+        for (std::uint32_t steps = 0; first->previous && steps < Archive::kMaxIndex; ++steps)
+            first = first->previous;
         return first;
     }
     if (NLatticeEngine* across = engine.EngineAcross(this)) return across;

@@ -19,6 +19,8 @@ public:
     NObject* Destroy() override;
     void OnLoaded() override;
     void Describe(Description& out) const override;
+    // Lines drawn to a connector end at the centre of its icon.
+    Point GetInputPoint(int port) const override;
 
     // --- NConnector, in their order ---
     virtual bool CanConnectTo(const NConnector* other) const;

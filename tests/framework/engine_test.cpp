@@ -5,6 +5,7 @@
 
 #include "control/ncontrol.h"
 #include "framework/run_protocol.h"
+#include "platform/device_context.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -106,6 +107,21 @@ TEST(Connections, CablingLinksKernelsOnceAndUnpluggingUnlinks) {
     a->outputConnectors[0]->Unmate();
     EXPECT_EQ(K(b).FanIn(), 0u);
     EXPECT_TRUE(K(a).Outputs().empty());
+}
+
+TEST(Connections, LinesRunFromTheSendersOutputPortsToTheReceiversInputPorts) {
+    Doc d;
+    auto* a = Place<TestAxon>(d.root(), 100, 500);  // one port at (0, 16)
+    auto* b = Place<TestAxon>(d.root(), 300, 500);
+    ASSERT_TRUE(Cable(*a, *b));
+    RecordingDeviceContext dc;
+    a->DrawLinks(dc);
+    EXPECT_EQ(dc.calls.back(), "line (132,484) (300,484)");
+    dc.calls.clear();
+    b->DrawLinks(dc);
+    // Without bend points the sender alone draws the line; b's own free output
+    // is drawn to where its connector is parked.
+    EXPECT_EQ(dc.calls, std::vector<std::string>{"line (332,484) (332,484)"});
 }
 
 TEST(Connections, ALoopIsRefusedInTheReceiversNameAndLeavesNoLink) {
