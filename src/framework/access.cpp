@@ -43,7 +43,8 @@ void NSpatialAccess::Serialize(Archive& ar) {
     // 128 WORDs: each byte of the name buffer, sign-extended.
     for (char& c : name_) {
         if (ar.IsStoring())
-            ar.WriteU16(static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
+            ar.WriteU16(
+                static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
         else
             c = static_cast<char>(ar.ReadU16() & 0xFF);
     }
@@ -60,7 +61,9 @@ void NSpatialAccess::AdoptOwner(NEngine& engine) {
     ForgetParentReference();
 }
 
-std::int32_t NSpatialAccess::AnchorCode() const { return position >= 0 && position < 16 ? position : 0; }
+std::int32_t NSpatialAccess::AnchorCode() const {
+    return position >= 0 && position < 16 ? position : 0;
+}
 
 bool NSpatialAccess::IsAvailableFor(const NAccess* access) const {
     if (attached || !enabled) return false;
@@ -77,10 +80,14 @@ void NSpatialAccess::ComputeAnchor() {
     };
     auto anchor = [](std::int32_t extent, std::int32_t cell) -> Anchor {
         switch (cell) {
-            case 0: return {0, 0.0f};
-            case 1: return {extent / 2, -0.25f};
-            case 2: return {extent, -0.5f};
-            default: return {extent, 0.0f};
+            case 0:
+                return {0, 0.0f};
+            case 1:
+                return {extent / 2, -0.25f};
+            case 2:
+                return {extent, -0.5f};
+            default:
+                return {extent, 0.0f};
         }
     };
     const Anchor x = anchor(size.width, AnchorCode() % 4);
@@ -144,7 +151,9 @@ void NAccess::Serialize(Archive& ar) {
     SerializeReference(ar, stackedAccess);
 }
 
-NEngine* NAccess::ParentEngine() const { return DynamicCast<NEngine>(Parent()); }
+NEngine* NAccess::ParentEngine() const {
+    return DynamicCast<NEngine>(Parent());
+}
 
 std::vector<NAccess*> NAccess::Siblings() const {
     std::vector<NAccess*> others;
@@ -207,12 +216,16 @@ void NAccess::ReleaseName() {
     SetData(nullptr);
 }
 
-void NAccess::OnLoaded() {
-    NEngine::OnLoaded();
-    // Only the component standing on this one can be stacked on it.
+void NAccess::RepairReferences() {
+    NEngine::RepairReferences();
+    // Only the component standing on this one, under "Stacked Access", is stacked on it.
     if (stackedAccess && (stackedAccess->Parent() != this || stackedAccess == this ||
                           stackedAccess->accessName != kStackedAccess))
         stackedAccess = nullptr;
+}
+
+void NAccess::OnLoaded() {
+    NEngine::OnLoaded();
     if (NEngine* engine = ParentEngine()) {
         ListNamesFrom(*engine);
         if (!accessName.empty()) AddName(accessName);
@@ -233,7 +246,8 @@ void NAccess::Describe(Description& out) const {
     NEngine::Describe(out);
     out.emplace_back("attached", accessName.empty() ? "-" : "\"" + accessName + "\"");
     if (accessDuringTesting) out.emplace_back("during", "Testing");
-    if (stackedAccess) out.emplace_back("stacked", "#" + std::to_string(stackedAccess->magicNumber));
+    if (stackedAccess)
+        out.emplace_back("stacked", "#" + std::to_string(stackedAccess->magicNumber));
 }
 
 bool NAccess::CanAcceptAccess(NAccess& access) {
@@ -269,15 +283,21 @@ void NAccess::ForgetAccess(NAccess& access) {
     NEngine::ForgetAccess(access);
 }
 
-std::string NAccess::StackedAccessName() const { return stackedAccess ? "" : kStackedAccess; }
+std::string NAccess::StackedAccessName() const {
+    return stackedAccess ? "" : kStackedAccess;
+}
 
-bool NAccess::CanAttachTo(NEngine& engine) { return engine.CanAcceptAccess(*this); }
+bool NAccess::CanAttachTo(NEngine& engine) {
+    return engine.CanAcceptAccess(*this);
+}
 
 void NAccess::AttachTo(NEngine& engine, std::string_view name, NAccess* access) {
     engine.ConnectAccess(name, access);
 }
 
-void NAccess::ListNamesFrom(NEngine& engine) { engine.ListAccessNames(*this); }
+void NAccess::ListNamesFrom(NEngine& engine) {
+    engine.ListAccessNames(*this);
+}
 
 void NAccess::ChooseNameByPosition(NEngine& engine) {
     const std::int64_t x = std::llabs(std::int64_t{rect.left} - engine.rect.left);

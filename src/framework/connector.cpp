@@ -32,8 +32,8 @@ NObject* NConnector::Destroy() {
     return NImageView::Destroy();
 }
 
-void NConnector::OnLoaded() {
-    NImageView::OnLoaded();
+void NConnector::RepairReferences() {
+    NImageView::RepairReferences();
     // Only what the file states both ways holds: an owner that lists this
     // connector, a mate that names it back and is of the other kind.
     if (owner &&

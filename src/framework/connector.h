@@ -17,7 +17,7 @@ public:
 
     void Serialize(Archive& ar) override;
     NObject* Destroy() override;
-    void OnLoaded() override;
+    void RepairReferences() override;
     void Describe(Description& out) const override;
     // Lines drawn to a connector end at the centre of its icon.
     Point GetInputPoint(int port) const override;

@@ -20,7 +20,9 @@ VELMORA_IMPLEMENT_CLASS(NLatticeEngine, NLevelEngine, 0);
 
 namespace {
 
-std::string MagicOf(const NObject* o) { return o ? "#" + std::to_string(o->magicNumber) : "-"; }
+std::string MagicOf(const NObject* o) {
+    return o ? "#" + std::to_string(o->magicNumber) : "-";
+}
 
 std::string MagicList(const std::vector<NConnector*>& list) {
     std::string s = "[";
@@ -53,7 +55,8 @@ void NEngine::Serialize(Archive& ar) {
     for (NObject* o : *accessPoints_) {
         auto* point = DynamicCast<NSpatialAccess>(o);
         if (!point)
-            throw ArchiveError(ArchiveError::Kind::BadFormat, "an access point list holds no access point");
+            throw ArchiveError(ArchiveError::Kind::BadFormat,
+                               "an access point list holds no access point");
         point->AdoptOwner(*this);
     }
 }
@@ -85,13 +88,18 @@ void NEngine::ResolveReferences(const IdentityIndex& index) {
 
 void NEngine::OnLoaded() {
     NImageView::OnLoaded();
+    if (accessPoints_)
+        for (NObject* point : *accessPoints_) point->OnLoaded();
+}
+
+void NEngine::RepairReferences() {
+    NImageView::RepairReferences();
     if (!accessPoints_) return;
     // A file may name, as attached, a component that stands elsewhere, that
     // chose another name, or that another point already holds: such a point is free.
     std::unordered_set<const NAccess*> taken;
     for (NObject* o : *accessPoints_) {
         auto* point = static_cast<NSpatialAccess*>(o);
-        point->OnLoaded();
         NAccess* a = point->attached;
         if (a && (a->Parent() != this || a->accessName != point->Name() || !taken.insert(a).second))
             point->attached = nullptr;
@@ -116,8 +124,8 @@ void NEngine::ShowWindow(const Rect* where) {
             windowRect = *where;
         } else if (windowRect.left == 0 && windowRect.top == 0) {
             // Never placed: open it just below the component.
-            const Point corner = view ? view->ToScreen({rect.left, rect.bottom})
-                                      : Point{rect.left, rect.bottom};
+            const Point corner =
+                view ? view->ToScreen({rect.left, rect.bottom}) : Point{rect.left, rect.bottom};
             windowRect = windowRect.Offset(std::int64_t{corner.x} - windowRect.left,
                                            std::int64_t{corner.y} - windowRect.top);
         }
@@ -215,7 +223,9 @@ void NLevelEngine::Serialize(Archive& ar) {
     SerializeReference(ar, superEngine);
 }
 
-const ClassRecord& NLevelEngine::GetSuperEngineClass() const { return NPaletteView::classRecord; }
+const ClassRecord& NLevelEngine::GetSuperEngineClass() const {
+    return NPaletteView::classRecord;
+}
 
 void NLevelEngine::Link() {
     // The super engine is what this engine stands on; one read from a file
@@ -321,7 +331,8 @@ void NLatticeEngine::Invalidate() {
     if (!view) return;
     for (auto* list : {&inputConnectors, &outputConnectors})
         for (NConnector* c : *list)
-            if (NLatticeEngine* other = EngineAcross(c)) view->InvalidateRect(rect.United(other->rect));
+            if (NLatticeEngine* other = EngineAcross(c))
+                view->InvalidateRect(rect.United(other->rect));
 }
 
 void NLatticeEngine::Link() {
@@ -344,15 +355,19 @@ void NLatticeEngine::OnObjectAdded(NObject& added) {
     NLevelEngine::OnObjectAdded(added);
 }
 
-void NLatticeEngine::ReloadIcon() {
-    NLevelEngine::ReloadIcon();
+void NLatticeEngine::RepairReferences() {
+    NLevelEngine::RepairReferences();
     // Only this engine's own connectors, each once, may stay in its lists:
     // a file that lists another engine's connector would have it destroyed twice.
     std::unordered_set<NConnector*> seen;
     for (auto* list : {&inputConnectors, &outputConnectors})
-        std::erase_if(*list, [&](NConnector* c) { return !c || c->owner != this || !seen.insert(c).second; });
+        std::erase_if(
+            *list, [&](NConnector* c) { return !c || c->owner != this || !seen.insert(c).second; });
     std::erase_if(inputConnectors, [this](NConnector* c) { return c->Parent() != this; });
+}
 
+void NLatticeEngine::ReloadIcon() {
+    NLevelEngine::ReloadIcon();
     // An input whose mate belongs to nobody goes, with that mate.
     for (std::size_t i = 0; i < inputConnectors.size();) {
         NConnector* c = inputConnectors[i];
@@ -382,7 +397,8 @@ NObject* NLatticeEngine::Validate() {
 
 Point NLatticeEngine::GetInputPoint(int i) const {
     const Point p = GetPort(i);
-    return {ClampToInt32(std::int64_t{rect.left} + p.x), ClampToInt32(std::int64_t{rect.bottom} - p.y)};
+    return {ClampToInt32(std::int64_t{rect.left} + p.x),
+            ClampToInt32(std::int64_t{rect.bottom} - p.y)};
 }
 
 Point NLatticeEngine::GetOutputPoint(int i) const {
@@ -440,9 +456,8 @@ bool NLatticeEngine::IsFired() {
     if (AllInputsConnected()) return true;
     NPaletteView* root = FindRoot();
     if (!root) return false;
-    auto* control = static_cast<NStaticControl*>(root->FindFirst([](NObject& o) {
-        return o.IsKindOf(NStaticControl::classRecord) ? &o : nullptr;
-    }));
+    auto* control = static_cast<NStaticControl*>(root->FindFirst(
+        [](NObject& o) { return o.IsKindOf(NStaticControl::classRecord) ? &o : nullptr; }));
     return control && control->AttachComponent(*this);
 }
 

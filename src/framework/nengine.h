@@ -35,6 +35,7 @@ public:
     void OfferIdentities(IdentityIndex& index) override;
     void ResolveReferences(const IdentityIndex& index) override;
     void OnLoaded() override;
+    void RepairReferences() override;
     void AddInspectorPages(std::vector<std::string>& pages) override;
     NObject* GetDraggable() override { return fixToSuperEngine ? nullptr : this; }
     void ShowWindow(const Rect* where) override;
@@ -106,6 +107,7 @@ public:
     void Link() override;
     void Unlink() override;
     void OnObjectAdded(NObject& added) override;
+    void RepairReferences() override;
     void ReloadIcon() override;
     NObject* Validate() override;
     int GetPortCount() const override { return portCount_; }

@@ -219,6 +219,7 @@ void RunLoadPasses(NObject& root, bool copying) {
     IdentityIndex index;
     root.ForEach([&index](NObject& o) { o.OfferIdentities(index); });
     root.ForEach([&index](NObject& o) { o.ResolveReferences(index); });
+    root.ForEach([](NObject& o) { o.RepairReferences(); });
     root.ForEach([](NObject& o) { o.ReloadIcon(); });
     root.ForEach([](NObject& o) { o.OnLoaded(); });
     if (copying) return;

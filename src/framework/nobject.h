@@ -57,6 +57,9 @@ public:
     virtual void OfferIdentities(IdentityIndex& index);
     // Points every reference read from a file at its object, or at null.
     virtual void ResolveReferences(const IdentityIndex& index);
+    // Right after resolving, over the whole tree: drops every reference that
+    // the file states one way only, before any pass acts on one.
+    virtual void RepairReferences() {}
     virtual void OnLoaded() {}
     virtual void ReloadIcon() {}
     virtual void AddInspectorPages(std::vector<std::string>& /*pages*/) {}

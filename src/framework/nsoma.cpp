@@ -13,7 +13,9 @@ VELMORA_IMPLEMENT_CLASS(NSoma, NLatticeEngine, 0);
 NSoma::NSoma() = default;
 
 // The kernel goes first: it unlinks itself from every kernel it feeds or is fed by.
-NSoma::~NSoma() { kernel.reset(); }
+NSoma::~NSoma() {
+    kernel.reset();
+}
 
 void NSoma::Serialize(Archive& ar) {
     NLatticeEngine::Serialize(ar);
@@ -24,7 +26,8 @@ void NSoma::Serialize(Archive& ar) {
     ar.Transfer(variance);
     if (!saveWeights) return;
     if (ar.IsStoring()) {
-        const std::span<const float> weights = kernel ? kernel->parameters() : std::span<const float>(loadedWeights);
+        const std::span<const float> weights =
+            kernel ? kernel->parameters() : std::span<const float>(loadedWeights);
         ar.WriteU32(static_cast<std::uint32_t>(weights.size()));
         for (float w : weights) ar.WriteF32(w);
         return;
@@ -52,6 +55,10 @@ NObject* NSoma::OnCreate() {
 void NSoma::OnLoaded() {
     BuildKernel();
     NLatticeEngine::OnLoaded();
+}
+
+void NSoma::RepairReferences() {
+    NLatticeEngine::RepairReferences();
     // The file may point these at another engine's access points.
     if (activityAccess && activityAccess->owner != this) activityAccess = nullptr;
     if (weightsAccess && weightsAccess->owner != this) weightsAccess = nullptr;
@@ -102,8 +109,10 @@ void NSoma::ListAccessNames(NAccess& access) {
 void NSoma::Connect(NConnector& own) {
     auto* across = DynamicCast<NSoma>(EngineAcross(&own));
     if (across && across->kernel && kernel) {
-        const bool input = std::find(inputConnectors.begin(), inputConnectors.end(), &own) != inputConnectors.end();
-        const bool output = std::find(outputConnectors.begin(), outputConnectors.end(), &own) != outputConnectors.end();
+        const bool input = std::find(inputConnectors.begin(), inputConnectors.end(), &own) !=
+                           inputConnectors.end();
+        const bool output = std::find(outputConnectors.begin(), outputConnectors.end(), &own) !=
+                            outputConnectors.end();
         if (input) kernel->AddInput(*across->kernel);
         if (output) kernel->AddOutput(*across->kernel);
     }
@@ -114,15 +123,19 @@ void NSoma::Disconnect(NConnector& own, NConnector* formerMate) {
     // The mate link may be gone already: look in the former mate's owner instead.
     auto* across = DynamicCast<NSoma>(SamePlaneEngineIn(formerMate ? formerMate->owner : nullptr));
     if (across && across->kernel && kernel) {
-        if (std::find(inputConnectors.begin(), inputConnectors.end(), &own) != inputConnectors.end())
+        if (std::find(inputConnectors.begin(), inputConnectors.end(), &own) !=
+            inputConnectors.end())
             kernel->RemoveInput(*across->kernel);
-        if (std::find(outputConnectors.begin(), outputConnectors.end(), &own) != outputConnectors.end())
+        if (std::find(outputConnectors.begin(), outputConnectors.end(), &own) !=
+            outputConnectors.end())
             kernel->RemoveOutput(*across->kernel);
     }
     NLatticeEngine::Disconnect(own, formerMate);
 }
 
-std::unique_ptr<NKernel> NSoma::CreateKernel() { return std::make_unique<NKernel>(); }
+std::unique_ptr<NKernel> NSoma::CreateKernel() {
+    return std::make_unique<NKernel>();
+}
 
 void NSoma::SetVariance(float v) {
     const bool changed = std::fabs(double{v} - variance) > 1e-6;

@@ -28,6 +28,7 @@ public:
     void Serialize(Archive& ar) override;
     NObject* OnCreate() override;
     void OnLoaded() override;
+    void RepairReferences() override;
     void Jog() override;
     void Randomize() override;
     void ResetState() override;

@@ -124,8 +124,8 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
                  [&](NObject& o) { connectors += o.IsKindOf(NConnector::classRecord); });
              EXPECT_EQ(connectors, 2u);
          }},
-        {"a stacked probe that chose another name",
-         Bytes{}.u8(14).text("Stacked Access"), Bytes{}.u8(14).text("Stacked Ac$ess"),
+        {"a stacked probe that chose another name", Bytes{}.u8(14).text("Stacked Access"),
+         Bytes{}.u8(14).text("Stacked Ac$ess"),
          [](Doc& d) {
              auto* probe = DynamicCast<NAccess>(SomaA(d)->Children()[1]);
              ASSERT_NE(probe, nullptr);
@@ -146,6 +146,19 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
         c.check(*d);
         d.reset();  // tearing down must not touch anything twice (sanitizers)
     }
+}
+
+TEST(HardenedEngine, AConnectorRemovedOnReadingLeavesNobodyPointingAtIt) {
+    // MA belongs to nobody, so B drops FB and MA; FA claims MA as well.
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(A, 7).ref(FB, 7).ref(0, 7),
+                            Bytes{}.ref(0, 7).ref(FB, 7).ref(0, 7)));
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(A, 2).ref(0, 2), Bytes{}.ref(A, 2).ref(MA, 2)));
+    auto d = std::make_unique<Doc>();
+    ASSERT_EQ(d->doc.OpenBytes(bytes), std::nullopt);
+    EXPECT_EQ(SomaA(*d)->inputConnectors[0]->mate, nullptr);
+    EXPECT_TRUE(SomaB(*d)->inputConnectors.empty());
+    d.reset();
 }
 
 TEST(HardenedEngine, ALoopReadFromAFileIsBrokenWithItsMessage) {
