@@ -35,13 +35,10 @@ NObject* NConnector::Destroy() {
 void NConnector::RepairReferences() {
     NImageView::RepairReferences();
     // Only what the file states both ways holds: an owner that lists this
-    // connector, a mate that names it back and is of the other kind.
-    if (owner &&
-        std::find(owner->inputConnectors.begin(), owner->inputConnectors.end(), this) ==
-            owner->inputConnectors.end() &&
-        std::find(owner->outputConnectors.begin(), owner->outputConnectors.end(), this) ==
-            owner->outputConnectors.end())
-        owner = nullptr;
+    // connector (and, for an input, holds it as a child), a mate that names it
+    // back and is of the other kind. The owner decides its lists by the same
+    // rule, so the order in which the two are repaired does not matter.
+    if (owner && !owner->OwnsConnector(*this)) owner = nullptr;
     if (mate &&
         (mate == this || mate->mate != this ||
          IsKindOf(NMaleConnector::classRecord) == mate->IsKindOf(NMaleConnector::classRecord)))

@@ -355,15 +355,29 @@ void NLatticeEngine::OnObjectAdded(NObject& added) {
     NLevelEngine::OnObjectAdded(added);
 }
 
+bool NLatticeEngine::OwnsConnector(const NConnector& c) const {
+    auto listed = [&c](const std::vector<NConnector*>& list) {
+        return std::find(list.begin(), list.end(), &c) != list.end();
+    };
+    return listed(outputConnectors) || (listed(inputConnectors) && c.Parent() == this);
+}
+
 void NLatticeEngine::RepairReferences() {
     NLevelEngine::RepairReferences();
-    // Only this engine's own connectors, each once, may stay in its lists:
-    // a file that lists another engine's connector would have it destroyed twice.
+    // Only this engine's own connectors, each once, may stay in its lists: a
+    // file that lists another engine's connector would have it destroyed twice.
+    // The rule is OwnsConnector's, decided on the lists as read.
     std::unordered_set<NConnector*> seen;
-    for (auto* list : {&inputConnectors, &outputConnectors})
-        std::erase_if(
-            *list, [&](NConnector* c) { return !c || c->owner != this || !seen.insert(c).second; });
-    std::erase_if(inputConnectors, [this](NConnector* c) { return c->Parent() != this; });
+    auto keep = [&](const std::vector<NConnector*>& list, bool inputs) {
+        std::vector<NConnector*> kept;
+        for (NConnector* c : list)
+            if (c && c->owner == this && (!inputs || c->Parent() == this) && seen.insert(c).second)
+                kept.push_back(c);
+        return kept;
+    };
+    std::vector<NConnector*> inputs = keep(inputConnectors, true);
+    outputConnectors = keep(outputConnectors, false);
+    inputConnectors = std::move(inputs);
 }
 
 void NLatticeEngine::ReloadIcon() {

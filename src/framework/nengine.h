@@ -135,6 +135,10 @@ public:
     // Synapses answer true: the activation controller fires them before other entry points.
     virtual bool FiredFirst() const { return false; }
 
+    // True when c is one of this engine's connectors: listed, and an input
+    // stands on this engine.
+    bool OwnsConnector(const NConnector& c) const;
+
     // --- Ports and neighbours ---
     void AddPort(std::int32_t x, std::int32_t y);
     Point GetPort(int i) const;  // the last port when i is beyond them; (0, 0) without ports

@@ -161,6 +161,19 @@ TEST(HardenedEngine, AConnectorRemovedOnReadingLeavesNobodyPointingAtIt) {
     d.reset();
 }
 
+TEST(HardenedEngine, AnInputListedByAnEngineItDoesNotStandOnBelongsToNobody) {
+    // FA stands on A but names B as owner, and B lists FA instead of FB.
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(A, 2).ref(0, 2), Bytes{}.ref(B, 2).ref(0, 2)));
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.u32(1).ref(FB, 5), Bytes{}.u32(1).ref(FA, 5)));
+    auto d = std::make_unique<Doc>();
+    ASSERT_EQ(d->doc.OpenBytes(bytes), std::nullopt);
+    EXPECT_TRUE(SomaA(*d)->inputConnectors.empty());
+    EXPECT_TRUE(SomaB(*d)->inputConnectors.empty());
+    EXPECT_EQ(DynamicCast<NConnector>(SomaA(*d)->Children()[0])->owner, nullptr);
+    d.reset();  // every connector is destroyed once
+}
+
 TEST(HardenedEngine, ALoopReadFromAFileIsBrokenWithItsMessage) {
     // B's free male now mates A's free female: A -> B -> A.
     std::vector<std::uint8_t> bytes = Network();
