@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the breadboard reader. Whatever it reads must be
-// written back without trouble, and a file that reads must read again the same.
+// written back without trouble, a file that reads must read again the same,
+// and a breadboard that reads must draw, prepare a run, copy and be taken
+// apart without touching anything that is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 
 #include "breadboard/kwdoc.h"
 #include "framework/riff_palette.h"
+#include "framework/run_protocol.h"
+#include "platform/device_context.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
 
@@ -22,6 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (doc.OpenBytes(bytes)) {
         if (doc.GetRoot()->Children().size() != 0 || doc.IsModified()) std::abort();
     } else {
+        NPaletteView& root = *doc.GetRoot();
+        NullDeviceContext dc;
+        root.Draw(dc);
+        root.DrawLinks(dc);
+        root.ForEach([](NObject& o) { o.Invalidate(); });
+        if (PrepareNetwork(root)) EndNetworkRun(root);
+        ResetNetwork(root);
+        JogNetwork(root);
+        for (std::size_t i = 0; i < root.Children().size(); ++i) {
+            NObject* copy = root.Children()[i]->Duplicate();
+            copy->Destroy();
+            delete copy;
+        }
         const std::vector<std::uint8_t> once = doc.SaveBytes();
         if (doc.OpenBytes(once)) std::abort();
         if (doc.SaveBytes() != once) std::abort();

@@ -123,6 +123,12 @@ void NMaleConnector::Serialize(Archive& ar) {
     SerializeReference(ar, cable);
 }
 
+void NMaleConnector::RepairReferences() {
+    NConnector::RepairReferences();
+    // The chain of bend points runs from the male connector back to the sender.
+    if (cable && cable->next != this) cable = nullptr;
+}
+
 void NMaleConnector::ReconnectAfterLoad() {
     Reconnect();
 }
@@ -187,6 +193,18 @@ void NCable::Serialize(Archive& ar) {
     NImageView::Serialize(ar);
     SerializeReference(ar, previous);
     SerializeReference(ar, next);
+}
+
+void NCable::RepairReferences() {
+    NImageView::RepairReferences();
+    // Neighbours in a chain name each other; a link stated one way only goes.
+    if (previous && (previous == this || previous->next != this)) previous = nullptr;
+    if (next == this) next = nullptr;
+    if (auto* bend = DynamicCast<NCable>(next); bend && bend->previous != this) next = nullptr;
+    if (auto* male = DynamicCast<NMaleConnector>(next); male && male->cable != this) next = nullptr;
+    if (next && !next->IsKindOf(NCable::classRecord) &&
+        !next->IsKindOf(NMaleConnector::classRecord))
+        next = nullptr;
 }
 
 }  // namespace velmora

@@ -52,6 +52,7 @@ public:
 
     std::uint16_t GetIconId() const override { return 5002; }
     void Serialize(Archive& ar) override;
+    void RepairReferences() override;
     void ReconnectAfterLoad() override;
     bool CanConnectTo(const NConnector* other) const override;
     void Unmate() override;
@@ -71,6 +72,7 @@ public:
 
     std::uint16_t GetIconId() const override { return 5000; }
     void Serialize(Archive& ar) override;
+    void RepairReferences() override;
 };
 
 }  // namespace velmora

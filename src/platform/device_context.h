@@ -41,6 +41,23 @@ public:
     virtual void DrawIcon(std::uint16_t iconId, const Rect& dest) = 0;
 };
 
+// Headless: draws nothing.
+class NullDeviceContext final : public DeviceContext {
+public:
+    void SetPen(Colour, int, PenStyle) override {}
+    void SetBrush(Colour) override {}
+    void SetNoBrush() override {}
+    void SetTextColour(Colour) override {}
+    void Line(Point, Point) override {}
+    void Polyline(std::span<const Point>) override {}
+    void Polygon(std::span<const Point>) override {}
+    void Rectangle(const Rect&) override {}
+    void Ellipse(const Rect&) override {}
+    void FillRect(const Rect&, Colour) override {}
+    void Text(Point, std::string_view) override {}
+    void DrawIcon(std::uint16_t, const Rect&) override {}
+};
+
 // Keeps a readable trace of every call, for tests.
 class RecordingDeviceContext final : public DeviceContext {
 public:
