@@ -350,11 +350,6 @@ void NLatticeEngine::Unlink() {
     NLevelEngine::Unlink();
 }
 
-void NLatticeEngine::OnObjectAdded(NObject& added) {
-    // The level engine links this engine when it is the one added; Link reconnects.
-    NLevelEngine::OnObjectAdded(added);
-}
-
 bool NLatticeEngine::OwnsConnector(const NConnector& c) const {
     auto listed = [&c](const std::vector<NConnector*>& list) {
         return std::find(list.begin(), list.end(), &c) != list.end();

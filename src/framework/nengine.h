@@ -106,7 +106,6 @@ public:
     void Invalidate() override;
     void Link() override;
     void Unlink() override;
-    void OnObjectAdded(NObject& added) override;
     void RepairReferences() override;
     void ReloadIcon() override;
     NObject* Validate() override;
