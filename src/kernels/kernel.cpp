@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernels/random.h"
+
 namespace velmora {
 
 namespace {
@@ -10,7 +12,9 @@ bool AddOnce(std::vector<NKernel*>& list, NKernel* k) {
     list.push_back(k);
     return true;
 }
-void RemoveAll(std::vector<NKernel*>& list, NKernel* k) { std::erase(list, k); }
+void RemoveAll(std::vector<NKernel*>& list, NKernel* k) {
+    std::erase(list, k);
+}
 }  // namespace
 
 NKernel::~NKernel() {
@@ -27,6 +31,18 @@ void NKernel::AddInput(NKernel& sender) {
 void NKernel::RemoveInput(NKernel& sender) {
     RemoveAll(inputs_, &sender);
     RemoveAll(sender.outputs_, this);
+}
+
+void NKernel::jog() {
+    UniformGenerator& u = ProcessGenerator();
+    for (float& p : parameters_)
+        p = static_cast<float>(double{p} + double{u.NextUniform()} * double{randomRange});
+}
+
+void NKernel::randomize() {
+    UniformGenerator& u = ProcessGenerator();
+    for (float& p : parameters_)
+        p = static_cast<float>(double{u.NextUniform()} * double{randomRange});
 }
 
 void NKernel::setParameters(std::span<const float> values) {

@@ -32,8 +32,10 @@ public:
     std::size_t FanIn() const { return inputs_.size(); }
 
     virtual void reset() {}
-    virtual void jog() {}
-    virtual void randomize() {}
+    // parameter[i] += U * randomRange, U from the process generator.
+    virtual void jog();
+    // parameter[i] := U * randomRange.
+    virtual void randomize();
 
     // Range of random parameters, the owner's "Variance".
     float randomRange = 0.5f;
