@@ -503,25 +503,24 @@ NLatticeEngine* NLatticeEngine::EngineAcross(const NConnector* connector) const 
     return SamePlaneEngineIn(connector->mate->owner);
 }
 
-NConnector* NLatticeEngine::CreateInputConnector() {
-    auto* c = new NFemaleConnector;
+NConnector* NLatticeEngine::AddConnector(NConnector* c, std::vector<NConnector*>& list,
+                                         std::int32_t x, float fx) {
     c->owner = this;
     c->OnCreate();
-    inputConnectors.push_back(c);
+    list.push_back(c);
     AddChild(c);
-    c->PlaceAt(0, GetSize().height / 2, 0.0f, -0.5f);  // centred on the left edge
+    c->PlaceAt(x, GetSize().height / 2, fx, -0.5f);
     return c;
 }
 
+// Centred on the left edge.
+NConnector* NLatticeEngine::CreateInputConnector() {
+    return AddConnector(new NFemaleConnector, inputConnectors, 0, 0.0f);
+}
+
+// Centred on the right edge.
 NConnector* NLatticeEngine::CreateOutputConnector() {
-    auto* c = new NMaleConnector;
-    c->owner = this;
-    c->OnCreate();
-    outputConnectors.push_back(c);
-    AddChild(c);
-    const Size size = GetSize();
-    c->PlaceAt(size.width, size.height / 2, -0.5f, -0.5f);  // centred on the right edge
-    return c;
+    return AddConnector(new NMaleConnector, outputConnectors, GetSize().width, -0.5f);
 }
 
 }  // namespace velmora

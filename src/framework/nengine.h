@@ -152,6 +152,8 @@ protected:
     bool InActivityPlane() const;
 
 private:
+    NConnector* AddConnector(NConnector* c, std::vector<NConnector*>& list, std::int32_t x, float fx);
+
     std::array<Point, kMaxPorts> ports_{};
     std::int32_t portCount_ = 0;
 };
