@@ -62,10 +62,11 @@ bool NStaticControl::AttachComponent(NObject& component) {
     // Other planes go to the backpropagation controller stacked on this one,
     // which comes with the learning components.
     if (std::strcmp(component.GetPlaneName(), "Activity") != 0) return false;
-    if (std::find(activationList_.begin(), activationList_.end(), &component) != activationList_.end())
+    if (std::find(activationList_.begin(), activationList_.end(), &component) !=
+        activationList_.end())
         return true;
     const auto* engine = DynamicCast<NLatticeEngine>(&component);
-    if (engine && engine->FiredFirst())
+    if (engine && engine->IsSynapse())
         activationList_.insert(activationList_.begin(), &component);
     else
         activationList_.push_back(&component);

@@ -33,6 +33,7 @@ std::vector<const ClassRecord*>& Registry() {
         &NFemaleConnector::classRecord,
         &NMaleConnector::classRecord,
         &NCable::classRecord,
+        &ArrowObject::classRecord,
         // control
         &NControl::classRecord,
         &NStaticControl::classRecord,

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/device_context.h"
+#include "platform/host.h"
+
+#include "framework/cable_geometry.h"
 #include "framework/nengine.h"
 #include "framework/npalette_view.h"
 
@@ -11,6 +15,20 @@ VELMORA_IMPLEMENT_CLASS(NConnector, NImageView, 0);
 VELMORA_IMPLEMENT_CLASS(NFemaleConnector, NConnector, 0);
 VELMORA_IMPLEMENT_CLASS(NMaleConnector, NConnector, 0);
 VELMORA_IMPLEMENT_CLASS(NCable, NImageView, 0);
+VELMORA_IMPLEMENT_CLASS(ArrowObject, NImageView, 0);
+
+namespace {
+
+// Chains read from a file may loop; no walk along one goes further than this.
+constexpr std::uint32_t kMaxChain = Archive::kMaxIndex;
+
+Point Centre(const NView& v) {
+    const Rect r = v.IconRect();
+    return {ClampToInt32((std::int64_t{r.left} + r.right) / 2),
+            ClampToInt32((std::int64_t{r.top} + r.bottom) / 2)};
+}
+
+}  // namespace
 
 // ------------------------------------------------------------- NConnector
 
@@ -129,6 +147,68 @@ void NMaleConnector::RepairReferences() {
     if (cable && cable->next != this) cable = nullptr;
 }
 
+std::vector<NCable*> NMaleConnector::BendPoints() const {
+    std::vector<NCable*> chain;
+    for (NCable* b = cable; b && chain.size() < kMaxChain; b = b->previous) {
+        if (std::find(chain.begin(), chain.end(), b) != chain.end()) break;
+        chain.push_back(b);
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+NObject* NMaleConnector::Destroy() {
+    Invalidate();
+    destroying = true;
+    for (NCable* bend : BendPoints()) {
+        if (bend->Contains(this)) continue;  // only a damaged file puts it there
+        bend->Destroy();
+        delete bend;
+    }
+    cable = nullptr;
+    // A synapse keeps exactly one output: it makes a new one for the one that goes.
+    if (owner && owner->IsSynapse() && Parent() != owner && !owner->IsBeingDestroyed())
+        owner->CreateOutputConnector();
+    if (auto* female = DynamicCast<NFemaleConnector>(Parent()); female && !mate)
+        LeaveFemale(*female);
+    return NConnector::Destroy();
+}
+
+NObject* NMaleConnector::GetDraggable(bool shift) {
+    NObject* parent = Parent();
+    NPaletteView* root = FindRoot();
+    if (root && parent == root) {
+        if (shift) {
+            // A new bend point stays where the connector is; the connector moves on.
+            auto* bend = new NCable;
+            bend->OnCreate();
+            root->AddChild(bend);
+            bend->MoveBy(rect.left - bend->rect.left, rect.top - bend->rect.top);
+            bend->previous = cable;
+            bend->next = this;
+            if (cable) cable->next = bend;
+            cable = bend;
+        }
+    } else if (auto* female = DynamicCast<NFemaleConnector>(parent)) {
+        LeaveFemale(*female);
+    } else if (owner && parent == owner) {
+        owner->OnOutputTaken(*this);
+    }
+    return this;
+}
+
+void NMaleConnector::LeaveFemale(NFemaleConnector& female) {
+    const bool mated = mate != nullptr;
+    MoveToRoot();
+    if (mated) {
+        Unmate();
+        return;
+    }
+    NLatticeEngine* receiver = female.owner;
+    if (receiver && !receiver->IsBeingDestroyed() && receiver->HasFreeInputBesides(female))
+        receiver->RemoveInputConnector(female);
+}
+
 void NMaleConnector::ReconnectAfterLoad() {
     Reconnect();
 }
@@ -153,7 +233,7 @@ NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
         // The first bend point, nearest the sender; a chain read from a file
         // may loop, so the walk is bounded.
         NCable* first = cable;
-        for (std::uint32_t steps = 0; first->previous && steps < Archive::kMaxIndex; ++steps)
+        for (std::uint32_t steps = 0; first->previous && steps < kMaxChain; ++steps)
             first = first->previous;
         return first;
     }
@@ -193,6 +273,78 @@ void NCable::Serialize(Archive& ar) {
     NImageView::Serialize(ar);
     SerializeReference(ar, previous);
     SerializeReference(ar, next);
+}
+
+NObject* NCable::Destroy() {
+    // The neighbours close the gap this bend point leaves.
+    if (previous && previous->next == this) previous->next = next;
+    if (auto* bend = DynamicCast<NCable>(next); bend && bend->previous == this)
+        bend->previous = previous;
+    if (auto* male = DynamicCast<NMaleConnector>(next); male && male->cable == this)
+        male->cable = previous;
+    previous = nullptr;
+    next = nullptr;
+    return NImageView::Destroy();
+}
+
+NMaleConnector* NCable::Male() const {
+    const NObject* n = next;
+    for (std::uint32_t steps = 0; n && steps < kMaxChain; ++steps) {
+        if (auto* male = DynamicCast<NMaleConnector>(const_cast<NObject*>(n))) return male;
+        const auto* bend = DynamicCast<NCable>(n);
+        n = bend ? bend->next : nullptr;
+    }
+    return nullptr;
+}
+
+void NCable::Draw(DeviceContext& dc) {
+    NMaleConnector* male = Male();
+    ViewHost* view = View();
+    if (male && view && view->IsSelected(*male)) NImageView::Draw(dc);
+
+    auto* nextMale = DynamicCast<NMaleConnector>(next);
+    if (nextMale && nextMale->mate) return;  // the receiver draws the last leg
+    auto* nextBend = DynamicCast<NCable>(next);
+    auto* afterNext = nextBend ? DynamicCast<NMaleConnector>(nextBend->next) : nullptr;
+    const bool endAtNext = nextMale || (afterNext && afterNext->mate);
+    const Point own = Centre(*this);
+    const Point from = previous ? Centre(*previous) : own;
+    const auto* nextView = DynamicCast<NView>(next);
+    const Point to = nextView ? Centre(*nextView) : own;
+    const std::array<Point, 5> line = CablePolyline(from, own, to, endAtNext);
+    dc.SetPen({0, 0, 0}, 3, PenStyle::Solid);
+    dc.Polyline(line);
+}
+
+void NCable::Invalidate() {
+    ViewHost* view = View();
+    if (!view) return;
+    Rect r = rect;
+    if (previous) r = r.United(previous->rect);
+    const NObject* n = next;
+    for (std::uint32_t steps = 0; n && steps < kMaxChain; ++steps) {
+        if (const auto* v = DynamicCast<NView>(n)) r = r.United(v->rect);
+        const auto* bend = DynamicCast<NCable>(n);
+        n = bend ? bend->next : nullptr;
+    }
+    view->InvalidateRect(r);
+}
+
+std::uint16_t ArrowObject::GetIconId() const {
+    ViewHost* view = const_cast<ArrowObject*>(this)->View();
+    return view && view->SixteenColourDisplay() ? 22003 : 22004;
+}
+
+bool ArrowObject::CanDropOn(const NObject* target) const {
+    return target && !target->IsKindOf(NPaletteView::classRecord) && NImageView::CanDropOn(target);
+}
+
+void ArrowObject::OnObjectAdded(NObject& added) {
+    // It stands left of the component's icon, halfway up, pointing at it.
+    if (&added == this)
+        if (const auto* target = DynamicCast<NImageView>(Parent()))
+            PlaceAt(0, target->GetSize().height / 2, -1.0f, -0.5f);
+    NImageView::OnObjectAdded(added);
 }
 
 void NCable::RepairReferences() {

@@ -38,7 +38,8 @@ class NFemaleConnector : public NConnector {
 public:
     std::uint16_t GetIconId() const override { return 5001; }
     NObject* Destroy() override;
-    void AddChild(NObject* child) override;  // plugging a male in
+    NObject* GetDraggable(bool) override { return nullptr; }  // a female is never dragged
+    void AddChild(NObject* child) override;                   // plugging a male in
     void Unmate() override;
     NObject* NeighbourFor(const NLatticeEngine& engine) override;
     void Reconnect() override;
@@ -53,6 +54,10 @@ public:
     std::uint16_t GetIconId() const override { return 5002; }
     void Serialize(Archive& ar) override;
     void RepairReferences() override;
+    NObject* Destroy() override;
+    // Parked: the owner may make a new one. Plugged: unplugs. Floating with
+    // Shift: leaves a new bend point behind. The connector itself is dragged.
+    NObject* GetDraggable(bool shift) override;
     void ReconnectAfterLoad() override;
     bool CanConnectTo(const NConnector* other) const override;
     void Unmate() override;
@@ -61,6 +66,13 @@ public:
 
     // Mates with the female and links the kernels, unless that closes a loop.
     bool ConnectTo(NFemaleConnector& female);
+
+    // The bend points of its cable, from the sender's end to this connector.
+    std::vector<NCable*> BendPoints() const;
+
+private:
+    // Leaves the female it was plugged into; a spare female goes away.
+    void LeaveFemale(NFemaleConnector& female);
 };
 
 // A bend point of a cable.
@@ -73,6 +85,25 @@ public:
     std::uint16_t GetIconId() const override { return 5000; }
     void Serialize(Archive& ar) override;
     void RepairReferences() override;
+    NObject* Destroy() override;
+    void Draw(DeviceContext& dc) override;
+    void Invalidate() override;
+    // Lines to and from a bend point meet at the top-left corner of its rectangle.
+    Point GetInputPoint(int) const override { return {rect.left, rect.top}; }
+    Point GetOutputPoint(int) const override { return {rect.left, rect.top}; }
+
+    // The male connector at the end of the chain, or null.
+    NMaleConnector* Male() const;
+};
+
+// A marker that points at a component.
+class ArrowObject : public NImageView {
+    VELMORA_DECLARE_CLASS()
+public:
+    std::uint16_t GetIconId() const override;
+    // Only onto a component, never onto the breadboard itself.
+    bool CanDropOn(const NObject* target) const override;
+    void OnObjectAdded(NObject& added) override;
 };
 
 }  // namespace velmora

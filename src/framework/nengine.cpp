@@ -296,6 +296,7 @@ NObject* NLatticeEngine::OnCreate() {
 }
 
 NObject* NLatticeEngine::Destroy() {
+    beingDestroyed_ = true;  // its connectors must not make new ones on their way out
     if (InActivityPlane()) {
         for (auto* list : {&inputConnectors, &outputConnectors}) {
             std::erase(*list, nullptr);
@@ -355,6 +356,23 @@ bool NLatticeEngine::OwnsConnector(const NConnector& c) const {
         return std::find(list.begin(), list.end(), &c) != list.end();
     };
     return listed(outputConnectors) || (listed(inputConnectors) && c.Parent() == this);
+}
+
+bool NLatticeEngine::IsFreeInput(const NConnector& c) {
+    return !c.mate && c.Children().empty();
+}
+
+bool NLatticeEngine::HasFreeInputBesides(const NConnector& c) const {
+    return std::any_of(
+        inputConnectors.begin(), inputConnectors.end(),
+        [&c](const NConnector* other) { return other != &c && IsFreeInput(*other); });
+}
+
+void NLatticeEngine::RemoveInputConnector(NConnector& c) {
+    std::erase(inputConnectors, &c);
+    c.Destroy();
+    delete &c;
+    ArrangeInputs();
 }
 
 void NLatticeEngine::RepairReferences() {

@@ -37,7 +37,7 @@ public:
     void OnLoaded() override;
     void RepairReferences() override;
     void AddInspectorPages(std::vector<std::string>& pages) override;
-    NObject* GetDraggable() override { return fixToSuperEngine ? nullptr : this; }
+    NObject* GetDraggable(bool) override { return fixToSuperEngine ? nullptr : this; }
     void ShowWindow(const Rect* where) override;
     void OpenWindowAfterLoad() override;
     void Describe(Description& out) const override;
@@ -129,14 +129,24 @@ public:
     virtual const std::vector<NConnector*>& GetInputConnectors() { return inputConnectors; }
     virtual bool IsFired();
     virtual bool AllInputsConnected();
-    virtual void OnOutputTaken(NConnector& /*taken*/) {}
     virtual const std::vector<NConnector*>& GetOutputConnectors() { return outputConnectors; }
-    // Synapses answer true: the activation controller fires them before other entry points.
-    virtual bool FiredFirst() const { return false; }
+    // Synapses answer true: the activation controller fires them before other
+    // entry points, and a synapse never keeps a spare output connector.
+    virtual bool IsSynapse() const { return false; }
+    // Axons keep one free output connector: they make a new one when theirs is taken.
+    virtual void OnOutputTaken(NConnector& /*taken*/) {}
+    // Components with several inputs line them up again after one was removed.
+    virtual void ArrangeInputs() {}
 
     // True when c is one of this engine's connectors: listed, and an input
     // stands on this engine.
     bool OwnsConnector(const NConnector& c) const;
+    // An input with no mate and nothing plugged into it.
+    static bool IsFreeInput(const NConnector& c);
+    bool HasFreeInputBesides(const NConnector& c) const;
+    // Takes an input connector off this engine and destroys it; the rest are lined up again.
+    void RemoveInputConnector(NConnector& c);
+    bool IsBeingDestroyed() const { return beingDestroyed_; }
 
     // --- Ports and neighbours ---
     void AddPort(std::int32_t x, std::int32_t y);
@@ -152,8 +162,10 @@ protected:
     bool InActivityPlane() const;
 
 private:
-    NConnector* AddConnector(NConnector* c, std::vector<NConnector*>& list, std::int32_t x, float fx);
+    NConnector* AddConnector(NConnector* c, std::vector<NConnector*>& list, std::int32_t x,
+                             float fx);
 
+    bool beingDestroyed_ = false;
     std::array<Point, kMaxPorts> ports_{};
     std::int32_t portCount_ = 0;
 };

@@ -66,7 +66,8 @@ public:
     virtual void Draw(DeviceContext& dc);
     virtual void DrawLinks(DeviceContext& dc);
     virtual void Unlink() {}
-    virtual NObject* GetDraggable() { return this; }
+    // What a mouse press on this object drags; shift tells whether Shift is held.
+    virtual NObject* GetDraggable(bool /*shift*/) { return this; }
     // The topmost object at p, asking the children from the tail of the list.
     virtual NObject* HitTest(Point p, const NObject* exclude);
     virtual void OnEpochEnd(NObject& /*controller*/) {}

@@ -20,6 +20,7 @@ public:
     virtual void Select(NObject& object) = 0;  // makes it the whole selection
     virtual void Deselect(NObject& object) = 0;
     virtual void ClearSelection() = 0;
+    virtual bool IsSelected(const NObject& object) const = 0;
     virtual NObject* Inspected() const = 0;  // the component the Inspector shows, or null
     virtual void RefreshInspector() = 0;
     virtual void ClearInspector() = 0;

@@ -1,6 +1,7 @@
 // Recording stand-ins for the document and view, for headless tests.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/display_window.h"
@@ -17,6 +18,9 @@ public:
     void Select(NObject& object) override { selected.push_back(&object); }
     void Deselect(NObject& object) override { deselected.push_back(&object); }
     void ClearSelection() override { ++selectionClears; }
+    bool IsSelected(const NObject& object) const override {
+        return std::find(selected.begin(), selected.end(), &object) != selected.end();
+    }
     NObject* Inspected() const override { return inspected; }
     void RefreshInspector() override { ++inspectorRefreshes; }
     void ClearInspector() override {

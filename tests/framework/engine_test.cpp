@@ -80,7 +80,7 @@ TEST(Stacking, SuperEnginesFollowTheTree) {
     EXPECT_EQ(axon->superEngine, nullptr);
 
     back->fixToSuperEngine = true;
-    EXPECT_EQ(back->GetDraggable(), nullptr);
+    EXPECT_EQ(back->GetDraggable(false), nullptr);
     axon->MoveBy(10, 0);
     EXPECT_EQ(back->rect.left, 142) << "it moves with what it stands on";
 

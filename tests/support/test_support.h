@@ -57,12 +57,14 @@ class TestAxon : public NSoma {
 public:
     std::unique_ptr<NKernel> CreateKernel() override { return std::make_unique<TestKernel>(2); }
     void DefinePorts() override { AddPort(0, 16); }
+    // Like an axon, it always keeps a free output connector.
+    void OnOutputTaken(NConnector&) override { CreateOutputConnector(); }
 };
 
 class TestSynapse : public NSoma {
     VELMORA_DECLARE_CLASS()
 public:
-    bool FiredFirst() const override { return true; }
+    bool IsSynapse() const override { return true; }
 };
 
 // A backpropagation component that stands on a TestAxon.
