@@ -8,6 +8,7 @@
 #include <span>
 
 #include "breadboard/kwdoc.h"
+#include "framework/connector.h"
 #include "framework/riff_palette.h"
 #include "framework/run_protocol.h"
 #include "platform/device_context.h"
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             copy->Destroy();
             delete copy;
         }
+        // Press on every output connector, every other one with Shift.
+        std::vector<NObject*> males;
+        root.Collect(males, [](NObject& o) { return o.IsKindOf(NMaleConnector::classRecord); });
+        for (std::size_t i = 0; i < males.size(); ++i) males[i]->GetDraggable(i % 2 == 0);
         const std::vector<std::uint8_t> once = doc.SaveBytes();
         if (doc.OpenBytes(once)) std::abort();
         if (doc.SaveBytes() != once) std::abort();
