@@ -229,10 +229,6 @@ std::uint32_t Archive::IdentityOf(const void* object, std::uint32_t preferred) {
     return id;
 }
 
-}  // namespace velmora
-
-namespace velmora {
-
 bool Archive::ClaimIdentity(const void* object, std::uint32_t id) {
     if (!object || id < kLowestIdentity || usedIdentities_.contains(id) ||
         identities_.contains(object))

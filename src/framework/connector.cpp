@@ -229,14 +229,7 @@ void NMaleConnector::Unmate() {
 }
 
 NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
-    if (cable) {
-        // The first bend point, nearest the sender; a chain read from a file
-        // may loop, so the walk is bounded.
-        NCable* first = cable;
-        for (std::uint32_t steps = 0; first->previous && steps < kMaxChain; ++steps)
-            first = first->previous;
-        return first;
-    }
+    if (cable) return BendPoints().front();  // the bend point nearest the sender
     if (NLatticeEngine* across = engine.EngineAcross(this)) return across;
     return this;
 }

@@ -166,12 +166,8 @@ bool NEngine::CanAcceptAccess(NAccess& access) {
 }
 
 bool NEngine::ConnectAccess(std::string_view name, NAccess* access) {
-    if (!accessPoints_) return false;
-    for (NObject* o : *accessPoints_) {
-        auto* point = static_cast<NSpatialAccess*>(o);
-        if (point->Name() == name) return point->Attach(name, access);
-    }
-    return false;
+    NSpatialAccess* point = FindAccessPoint(name);
+    return point && point->Attach(name, access);
 }
 
 void NEngine::ListAccessNames(NAccess& access) {
@@ -351,11 +347,17 @@ void NLatticeEngine::Unlink() {
     NLevelEngine::Unlink();
 }
 
+bool NLatticeEngine::IsInput(const NConnector& c) const {
+    return std::find(inputConnectors.begin(), inputConnectors.end(), &c) != inputConnectors.end();
+}
+
+bool NLatticeEngine::IsOutput(const NConnector& c) const {
+    return std::find(outputConnectors.begin(), outputConnectors.end(), &c) !=
+           outputConnectors.end();
+}
+
 bool NLatticeEngine::OwnsConnector(const NConnector& c) const {
-    auto listed = [&c](const std::vector<NConnector*>& list) {
-        return std::find(list.begin(), list.end(), &c) != list.end();
-    };
-    return listed(outputConnectors) || (listed(inputConnectors) && c.Parent() == this);
+    return IsOutput(c) || (IsInput(c) && c.Parent() == this);
 }
 
 bool NLatticeEngine::IsFreeInput(const NConnector& c) {

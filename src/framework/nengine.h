@@ -141,6 +141,8 @@ public:
     // True when c is one of this engine's connectors: listed, and an input
     // stands on this engine.
     bool OwnsConnector(const NConnector& c) const;
+    bool IsInput(const NConnector& c) const;
+    bool IsOutput(const NConnector& c) const;
     // An input with no mate and nothing plugged into it.
     static bool IsFreeInput(const NConnector& c);
     bool HasFreeInputBesides(const NConnector& c) const;

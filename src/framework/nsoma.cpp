@@ -109,12 +109,8 @@ void NSoma::ListAccessNames(NAccess& access) {
 void NSoma::Connect(NConnector& own) {
     auto* across = DynamicCast<NSoma>(EngineAcross(&own));
     if (across && across->kernel && kernel) {
-        const bool input = std::find(inputConnectors.begin(), inputConnectors.end(), &own) !=
-                           inputConnectors.end();
-        const bool output = std::find(outputConnectors.begin(), outputConnectors.end(), &own) !=
-                            outputConnectors.end();
-        if (input) kernel->AddInput(*across->kernel);
-        if (output) kernel->AddOutput(*across->kernel);
+        if (IsInput(own)) kernel->AddInput(*across->kernel);
+        if (IsOutput(own)) kernel->AddOutput(*across->kernel);
     }
     NLatticeEngine::Connect(own);
 }
@@ -123,12 +119,8 @@ void NSoma::Disconnect(NConnector& own, NConnector* formerMate) {
     // The mate link may be gone already: look in the former mate's owner instead.
     auto* across = DynamicCast<NSoma>(SamePlaneEngineIn(formerMate ? formerMate->owner : nullptr));
     if (across && across->kernel && kernel) {
-        if (std::find(inputConnectors.begin(), inputConnectors.end(), &own) !=
-            inputConnectors.end())
-            kernel->RemoveInput(*across->kernel);
-        if (std::find(outputConnectors.begin(), outputConnectors.end(), &own) !=
-            outputConnectors.end())
-            kernel->RemoveOutput(*across->kernel);
+        if (IsInput(own)) kernel->RemoveInput(*across->kernel);
+        if (IsOutput(own)) kernel->RemoveOutput(*across->kernel);
     }
     NLatticeEngine::Disconnect(own, formerMate);
 }

@@ -43,7 +43,6 @@ public:
 
     NObject* Destroy() override;
     NObject* OnCreate() override;
-    void ReloadIcon() override {}  // sizes come from the icon metrics, nothing is cached
     void Draw(DeviceContext& dc) override;
     NObject* HitTest(Point p, const NObject* exclude) override;
 
