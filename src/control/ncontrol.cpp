@@ -49,6 +49,7 @@ NObject* NStaticControl::PrepareRun() {
         if (ViewHost* view = View()) view->Select(*this);
         return nullptr;
     }
+    stopRequested = false;
     return NControl::PrepareRun();
 }
 
@@ -71,6 +72,11 @@ bool NStaticControl::AttachComponent(NObject& component) {
     else
         activationList_.push_back(&component);
     return true;
+}
+
+NStaticControl* FindStaticControl(NObject& root) {
+    return static_cast<NStaticControl*>(root.FindFirst(
+        [](NObject& o) { return o.IsKindOf(NStaticControl::classRecord) ? &o : nullptr; }));
 }
 
 }  // namespace velmora

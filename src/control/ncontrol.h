@@ -46,8 +46,15 @@ public:
     bool AttachComponent(NObject& component);
     const std::vector<NObject*>& ActivationList() const { return activationList_; }
 
+    // The run ends at its next check (not archived).
+    bool stopRequested = false;
+    void RequestStop() { stopRequested = true; }
+
 private:
     std::vector<NObject*> activationList_;
 };
+
+// The first activation controller of the breadboard (pre-order), or null.
+NStaticControl* FindStaticControl(NObject& root);
 
 }  // namespace velmora

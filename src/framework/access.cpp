@@ -119,6 +119,11 @@ void NSpatialAccess::DescribeData(const float* block, std::int32_t r, std::int32
     if (attached) Attach(Name(), attached);
 }
 
+void NSpatialAccess::HandFrame(const float* block) {
+    data = block;
+    if (attached && attached->WantsData()) attached->SetData(block);
+}
+
 void NSpatialAccess::SetPosition(std::int32_t code) {
     position = code;
     anchorX = -1;

@@ -50,6 +50,8 @@ public:
     bool Attach(std::string_view name, NAccess* access);
     // The owner's kernel moved or resized the block.
     void DescribeData(const float* block, std::int32_t rows, std::int32_t columns);
+    // Per sample: the block now holds the latest values (nothing is resized).
+    void HandFrame(const float* block);
     void SetPosition(std::int32_t code);
     void OfferTo(NAccess& access);
     bool HitAnchorCell(std::int32_t x, std::int32_t y, const NAccess& access) const;

@@ -236,6 +236,9 @@ NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
 
 bool NMaleConnector::ConnectTo(NFemaleConnector& female) {
     if (!CanConnectTo(&female) || !female.CanConnectTo(this)) return false;
+    if (!owner->AcceptsConnection(*this, *female.owner) ||
+        !female.owner->AcceptsConnection(female, *owner))
+        return false;
     mate = &female;
     female.mate = this;
     owner->Connect(*this);

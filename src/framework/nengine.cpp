@@ -463,6 +463,7 @@ void NLatticeEngine::Disconnect(NConnector& own, NConnector* formerMate) {
 bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
     // Walks upstream with a visited set: a loop read from a file, or a diamond,
     // is visited once per engine.
+    if (target.BreaksLoops()) return false;
     std::vector<NLatticeEngine*> pending{this};
     std::unordered_set<NLatticeEngine*> visited;
     while (!pending.empty()) {
@@ -474,6 +475,7 @@ bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
             if (ViewHost* view = target.View()) view->Select(target);
             return true;
         }
+        if (e->BreaksLoops()) continue;
         const std::vector<NConnector*>& inputs = e->GetInputConnectors();
         for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
             if (NLatticeEngine* up = e->EngineAcross(*it)) pending.push_back(up);
@@ -482,11 +484,10 @@ bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
 }
 
 bool NLatticeEngine::IsFired() {
-    if (AllInputsConnected()) return true;
+    if (IsFedByDataFlow()) return true;
     NPaletteView* root = FindRoot();
     if (!root) return false;
-    auto* control = static_cast<NStaticControl*>(root->FindFirst(
-        [](NObject& o) { return o.IsKindOf(NStaticControl::classRecord) ? &o : nullptr; }));
+    NStaticControl* control = FindStaticControl(*root);
     return control && control->AttachComponent(*this);
 }
 

@@ -137,6 +137,15 @@ public:
     virtual void OnOutputTaken(NConnector& /*taken*/) {}
     // Components with several inputs line them up again after one was removed.
     virtual void ArrangeInputs() {}
+    // Fed within each sample by what is cabled to it; otherwise the activation
+    // controller has to fire it.
+    virtual bool IsFedByDataFlow() { return AllInputsConnected(); }
+    // A component that reads a past sample (a delayed synapse) does not depend
+    // on its inputs within a sample, so no loop runs through it.
+    virtual bool BreaksLoops() const { return false; }
+    // Asked on both ends before a cable mates two connectors; a refusal is
+    // reported by the engine that refuses.
+    virtual bool AcceptsConnection(NConnector& /*own*/, NLatticeEngine& /*across*/) { return true; }
 
     // True when c is one of this engine's connectors: listed, and an input
     // stands on this engine.

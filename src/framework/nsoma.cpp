@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "framework/npalette_view.h"
+#include "framework/run_protocol.h"
 
 namespace velmora {
 
@@ -42,7 +45,10 @@ void NSoma::BuildKernel() {
     kernel = CreateKernel();
     kernel->owner = this;
     kernel->randomRange = variance;
+    kernel->setActivityAccess(activityAccess);
+    kernel->setWeightsAccess(weightsAccess);
     ConfigureKernel();
+    kernel->refreshSize();
 }
 
 NObject* NSoma::OnCreate() {
@@ -79,6 +85,11 @@ void NSoma::ResetState() {
     NLatticeEngine::ResetState();
 }
 
+void NSoma::Reset() {
+    if (auto* axon = dynamic_cast<NAxonKernel*>(kernel.get())) axon->clearArrivals();
+    NLatticeEngine::Reset();
+}
+
 void NSoma::ApplyLoadedWeights() {
     if (saveWeights && kernel && !loadedWeights.empty()) kernel->setParameters(loadedWeights);
     loadedWeights.clear();
@@ -93,9 +104,11 @@ void NSoma::AddInspectorPages(std::vector<std::string>& pages) {
 void NSoma::Describe(Description& out) const {
     NLatticeEngine::Describe(out);
     if (kernel) {
-        out.emplace_back("fan-in", std::to_string(kernel->FanIn()));
-        out.emplace_back("fan-out", std::to_string(kernel->Outputs().size()));
+        out.emplace_back("fan-in", std::to_string(kernel->fanIn()));
+        out.emplace_back("outputs", std::to_string(kernel->outputCount()));
         out.emplace_back("parameters", std::to_string(kernel->parameterCount()));
+        if (kernel->isSynapse() && kernel->depth() != 0)
+            out.emplace_back("delay", std::to_string(kernel->depth()));
     }
     if (fixWeights) out.emplace_back("fix", "yes");
     if (!saveWeights) out.emplace_back("save", "no");
@@ -109,8 +122,8 @@ void NSoma::ListAccessNames(NAccess& access) {
 void NSoma::Connect(NConnector& own) {
     auto* across = DynamicCast<NSoma>(EngineAcross(&own));
     if (across && across->kernel && kernel) {
-        if (IsInput(own)) kernel->AddInput(*across->kernel);
-        if (IsOutput(own)) kernel->AddOutput(*across->kernel);
+        if (IsInput(own)) kernel->addInput(*across->kernel);
+        if (IsOutput(own)) kernel->addOutput(*across->kernel);
     }
     NLatticeEngine::Connect(own);
 }
@@ -119,14 +132,44 @@ void NSoma::Disconnect(NConnector& own, NConnector* formerMate) {
     // The mate link may be gone already: look in the former mate's owner instead.
     auto* across = DynamicCast<NSoma>(SamePlaneEngineIn(formerMate ? formerMate->owner : nullptr));
     if (across && across->kernel && kernel) {
-        if (IsInput(own)) kernel->RemoveInput(*across->kernel);
-        if (IsOutput(own)) kernel->RemoveOutput(*across->kernel);
+        if (IsInput(own)) kernel->removeInput(*across->kernel);
+        if (IsOutput(own)) kernel->removeOutput(*across->kernel);
     }
     NLatticeEngine::Disconnect(own, formerMate);
 }
 
+bool NSoma::IsSynapse() const {
+    return kernel && kernel->isSynapse();
+}
+
+// A delayed synapse reads an earlier sample: the activation controller fires it.
+bool NSoma::IsFedByDataFlow() {
+    return !BreaksLoops() && NLatticeEngine::IsFedByDataFlow();
+}
+
+bool NSoma::BreaksLoops() const {
+    return kernel && kernel->isSynapse() && kernel->depth() != 0;
+}
+
+bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+    auto* other = DynamicCast<NSoma>(&across);
+    if (!other || !other->kernel || !kernel) return NLatticeEngine::AcceptsConnection(own, across);
+    const bool sending = IsOutput(own);
+    NKernel& sender = sending ? *kernel : *other->kernel;
+    NKernel& receiver = sending ? *other->kernel : *kernel;
+    if (!NKernel::canLink(sender, receiver)) {
+        if (!sender.hasRoomForOutput())
+            (sending ? this : other)->ShowMessage("cannot feed more than 128 components.");
+        else
+            ShowMessage("cannot be connected to that component.");
+        return false;
+    }
+    return NLatticeEngine::AcceptsConnection(own, across);
+}
+
+// A layer whose output is its summed input.
 std::unique_ptr<NKernel> NSoma::CreateKernel() {
-    return std::make_unique<NKernel>();
+    return std::make_unique<NAxonKernel>();
 }
 
 void NSoma::SetVariance(float v) {
@@ -136,6 +179,19 @@ void NSoma::SetVariance(float v) {
         kernel->randomRange = v;
         Randomize();
     }
+}
+
+void NSoma::ReportNonFinite() {
+    // Only a controller runs a network; without one there is nothing to stop.
+    if (NPaletteView* root = FindRoot()) {
+        if (NStaticControl* control = FindStaticControl(*root)) {
+            ResetNetwork(*root);
+            control->RequestStop();
+        }
+    }
+    ShowMessage(
+        "blew up.\nAll of the demos are live, and certain random seeds can cause them to be "
+        "unstable. Try resetting the network and running again.");
 }
 
 }  // namespace velmora

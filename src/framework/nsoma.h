@@ -32,6 +32,7 @@ public:
     void Jog() override;
     void Randomize() override;
     void ResetState() override;
+    void Reset() override;
     void ApplyLoadedWeights() override;
     const char* GetPlaneName() const override { return "Activity"; }
     void AddInspectorPages(std::vector<std::string>& pages) override;
@@ -41,6 +42,10 @@ public:
     void ListAccessNames(NAccess& access) override;
     void Connect(NConnector& own) override;
     void Disconnect(NConnector& own, NConnector* formerMate) override;
+    bool IsSynapse() const override;
+    bool IsFedByDataFlow() override;
+    bool BreaksLoops() const override;
+    bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
 
     // --- NSoma, in their order ---
     virtual std::unique_ptr<NKernel> CreateKernel();
@@ -48,6 +53,9 @@ public:
 
     // A change above 1e-6 becomes the kernel's random range and re-randomizes.
     void SetVariance(float v);
+    // The kernel produced a value that is not a finite number: a running
+    // network is reset and stopped, and the user is told.
+    void ReportNonFinite();
 
 private:
     void BuildKernel();

@@ -1,52 +1,437 @@
 #include "kernels/kernel.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "framework/access.h"
+#include "framework/nsoma.h"
 #include "kernels/random.h"
 
 namespace velmora {
 
 namespace {
-bool AddOnce(std::vector<NKernel*>& list, NKernel* k) {
-    if (std::find(list.begin(), list.end(), k) != list.end()) return false;
-    list.push_back(k);
-    return true;
-}
-void RemoveAll(std::vector<NKernel*>& list, NKernel* k) {
-    std::erase(list, k);
+bool Contains(const std::vector<NKernel*>& list, const NKernel* k) {
+    return std::find(list.begin(), list.end(), k) != list.end();
 }
 }  // namespace
 
+// ---------------------------------------------------------------- NKernel
+
 NKernel::~NKernel() {
     // Nobody may keep a pointer to a kernel that is gone.
-    while (!inputs_.empty()) RemoveInput(*inputs_.back());
-    while (!outputs_.empty()) outputs_.back()->RemoveInput(*this);
+    unlinkAll();
 }
 
-void NKernel::AddInput(NKernel& sender) {
-    AddOnce(inputs_, &sender);
-    AddOnce(sender.outputs_, this);
+void NKernel::unlinkAll() {
+    while (!inputs_.empty()) Unlink(*inputs_.back(), *this);
+    while (!outputs_.empty()) Unlink(*this, *outputs_.back());
 }
 
-void NKernel::RemoveInput(NKernel& sender) {
-    RemoveAll(inputs_, &sender);
-    RemoveAll(sender.outputs_, this);
+bool NKernel::canLink(const NKernel& sender, const NKernel& receiver) {
+    if (&sender == &receiver) return false;
+    if (Contains(sender.outputs_, &receiver)) return true;
+    return sender.hasRoomForOutput() && sender.acceptsOutput(receiver) &&
+           receiver.acceptsInput(sender);
+}
+
+bool NKernel::Link(NKernel& sender, NKernel& receiver) {
+    if (!canLink(sender, receiver)) return false;
+    if (Contains(sender.outputs_, &receiver)) return true;
+    sender.outputs_.push_back(&receiver);
+    receiver.inputs_.push_back(&sender);
+    sender.outputLinked(receiver);
+    receiver.inputLinked(sender);
+    return true;
+}
+
+void NKernel::Unlink(NKernel& sender, NKernel& receiver) {
+    if (!Contains(sender.outputs_, &receiver)) return;
+    std::erase(sender.outputs_, &receiver);
+    std::erase(receiver.inputs_, &sender);
+    sender.outputUnlinked(receiver);
+    receiver.inputUnlinked(sender);
+}
+
+void NKernel::sanitizeParameters() {
+    for (float& p : parameters_)
+        if (!std::isfinite(p)) p = 0.0f;
+    notifyWeights();
+}
+
+void NKernel::reset() {
+    clearState();
+    notifyActivity();
+}
+
+bool NKernel::setParameterCount(std::int64_t n) {
+    if (n < 0 || n > kMaxFloats) return false;
+    if (n == parameterCount()) return true;
+    // A fresh block: the access point is told where it went.
+    std::vector<float>(static_cast<std::size_t>(n), 0.0f).swap(parameters_);
+    randomize();
+    notifyWeights();
+    return true;
 }
 
 void NKernel::jog() {
     UniformGenerator& u = ProcessGenerator();
     for (float& p : parameters_)
         p = static_cast<float>(double{p} + double{u.NextUniform()} * double{randomRange});
+    notifyWeights();
 }
 
 void NKernel::randomize() {
     UniformGenerator& u = ProcessGenerator();
     for (float& p : parameters_)
         p = static_cast<float>(double{u.NextUniform()} * double{randomRange});
+    notifyWeights();
 }
 
 void NKernel::setParameters(std::span<const float> values) {
     std::copy_n(values.begin(), std::min(values.size(), parameters_.size()), parameters_.begin());
+}
+
+void NKernel::setActivityAccess(NSpatialAccess* access) {
+    activityAccess_ = access;
+    notifyActivity();
+}
+
+void NKernel::setWeightsAccess(NSpatialAccess* access) {
+    weightsAccess_ = access;
+    notifyWeights();
+}
+
+void NKernel::reportNonFinite() {
+    if (owner) owner->ReportNonFinite();
+}
+
+void NKernel::hand(NSpatialAccess* access, const float* frame) {
+    if (access && access->attached) access->HandFrame(frame);
+}
+
+void NKernel::describe(NSpatialAccess* access, const float* block, std::int32_t rows,
+                       std::int32_t cols) {
+    if (access) access->DescribeData(block, rows, cols);
+}
+
+// ------------------------------------------------------------ NAxonKernel
+
+NAxonKernel::NAxonKernel() {
+    depth_ = 1;
+}
+
+NAxonKernel::~NAxonKernel() {
+    unlinkAll();
+}
+
+float* NAxonKernel::frame(std::int32_t back) const {
+    if (frames_ == 0) return nullptr;
+    std::int32_t i = (current_ - back % frames_ + frames_) % frames_;
+    // The buffer is logically mutable through the frames the kernels share.
+    return const_cast<float*>(buffer_.data()) + std::int64_t{i} * frameSize_;
+}
+
+bool NAxonKernel::reallocate(std::int64_t frameSize, std::int64_t depth) {
+    if (frameSize < 0 || depth < 0 || depth >= kMaxFloats) return false;
+    if (frameSize * (depth + 1) > kMaxFloats) return false;
+    std::vector<float>(static_cast<std::size_t>(frameSize * (depth + 1)), 0.0f).swap(buffer_);
+    frameSize_ = static_cast<std::int32_t>(frameSize);
+    depth_ = static_cast<std::int32_t>(depth);
+    frames_ = frameSize > 0 ? depth_ + 1 : 0;
+    current_ = 0;
+    saved_ = -1;
+    notifyActivity();
+    // Every kernel that shares this buffer, or writes into it, follows.
+    for (NKernel* k : linkedOutputs()) {
+        auto* s = dynamic_cast<NSynapseKernel*>(k);
+        if (s && s->input_ == this) s->share();
+    }
+    for (NKernel* k : linkedInputs()) {
+        auto* s = dynamic_cast<NSynapseKernel*>(k);
+        if (s && s->output_ == this) s->followOutput();
+    }
+    return true;
+}
+
+bool NAxonKernel::allocateFrames() {
+    return reallocate(std::max(inputCount_, peCount_), depth_);
+}
+
+bool NAxonKernel::setSize(std::int64_t n) {
+    if (n == 0) return true;
+    if (n < 0 || n * (std::int64_t{depth_} + 1) > kMaxFloats) return false;
+    const std::int32_t oldInputs = inputCount_, oldPes = peCount_;
+    inputCount_ = peCount_ = static_cast<std::int32_t>(n);
+    if (allocateFrames()) return true;
+    inputCount_ = oldInputs;
+    peCount_ = oldPes;
+    return false;
+}
+
+void NAxonKernel::refreshSize() {
+    setSize(std::int64_t{rows_} * cols_);
+}
+
+bool NAxonKernel::setDepth(std::int64_t d) {
+    if (d < 0 || d >= kMaxFloats) return false;
+    // Delayed readers keep the frames they read.
+    for (NKernel* k : linkedOutputs()) {
+        auto* s = dynamic_cast<NSynapseKernel*>(k);
+        if (s && s->input_ == this) d = std::max<std::int64_t>(d, std::int64_t{s->delay()} + 1);
+    }
+    return reallocate(frameSize_, d);
+}
+
+bool NAxonKernel::requireDepth(std::int64_t d) {
+    return d <= depth_ || reallocate(frameSize_, d);
+}
+
+bool NAxonKernel::setRows(std::int64_t n) {
+    n = std::max<std::int64_t>(n, 1);
+    if (n * cols_ > kMaxFloats) return false;
+    const std::int32_t old = rows_;
+    rows_ = static_cast<std::int32_t>(n);
+    if (setSize(std::int64_t{rows_} * cols_)) return true;
+    rows_ = old;
+    return false;
+}
+
+bool NAxonKernel::setCols(std::int64_t n) {
+    n = std::max<std::int64_t>(n, 1);
+    if (n * rows_ > kMaxFloats) return false;
+    const std::int32_t old = cols_;
+    cols_ = static_cast<std::int32_t>(n);
+    if (setSize(std::int64_t{rows_} * cols_)) return true;
+    cols_ = old;
+    return false;
+}
+
+void NAxonKernel::setPreActivityAccess(NSpatialAccess* access) {
+    preActivityAccess_ = access;
+    notifyActivity();
+}
+
+void NAxonKernel::reset() {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    arrivals_ = 0;
+    NKernel::reset();
+}
+
+void NAxonKernel::saveFrame() {
+    saved_ = current_;
+}
+
+void NAxonKernel::restoreFrame() {
+    if (saved_ >= 0 && saved_ < frames_) current_ = saved_;
+    saved_ = -1;
+}
+
+void NAxonKernel::stepBack() {
+    if (frames_ > 0) current_ = (current_ + frames_ - 1) % frames_;
+}
+
+void NAxonKernel::fire() {
+    if (++arrivals_ < fanIn()) return;
+    arrivals_ = 0;
+    float* f = frame(0);
+    hand(preActivityAccess_, f);
+    compute();
+    hand(activityAccess_, f);
+    if (dataFlowOn_) {
+        for (std::int32_t i = outputCount_ - 1; i >= 0; --i) {
+            NKernel* k = outputList_[static_cast<std::size_t>(i)];
+            downstream_ = k;
+            if (k->isAxon()) deliver();
+            k->fire();
+        }
+        downstream_ = nullptr;
+    }
+    advance();
+}
+
+void NAxonKernel::advance() {
+    if (frames_ == 0) return;
+    if (!std::isfinite(frame(0)[0])) reportNonFinite();
+    current_ = (current_ + 1) % frames_;
+    std::fill_n(frame(0), frameSize_, 0.0f);
+}
+
+void NAxonKernel::deliver() {
+    auto* k = static_cast<NAxonKernel*>(downstream_);
+    const float* src = frame(0);
+    float* dst = k ? k->frame(0) : nullptr;
+    if (!src || !dst) return;
+    // Sizes may have changed since the cable was made: never past either frame.
+    const std::int32_t n = std::min(peCount_, k->frameSize_);
+    for (std::int32_t i = 0; i < n; ++i) dst[i] += src[i];
+}
+
+void NAxonKernel::notifyActivity() {
+    const float* f = frame(0);
+    describe(activityAccess_, f, f ? rows_ : 0, f ? cols_ : 0);
+    describe(preActivityAccess_, f, f ? rows_ : 0, f ? cols_ : 0);
+}
+
+void NAxonKernel::notifyWeights() {
+    describe(weightsAccess_, parameters_.empty() ? nullptr : parameters_.data(), parameterCount(),
+             1);
+}
+
+bool NAxonKernel::acceptsOutput(const NKernel& receiver) const {
+    // A synapse reads only from an axon, and one axon at a time.
+    return receiver.isAxon() || !static_cast<const NSynapseKernel&>(receiver).inputAxon();
+}
+
+void NAxonKernel::rebuildOutputList() {
+    outputCount_ = 0;
+    for (NKernel* k : linkedOutputs()) {
+        auto* s = dynamic_cast<NSynapseKernel*>(k);
+        if (s && s->delay() != 0) continue;
+        if (static_cast<std::size_t>(outputCount_) < kMaxOutputs)
+            outputList_[static_cast<std::size_t>(outputCount_++)] = k;
+    }
+    std::fill(outputList_.begin() + outputCount_, outputList_.end(), nullptr);
+}
+
+void NAxonKernel::outputLinked(NKernel&) {
+    rebuildOutputList();
+}
+
+void NAxonKernel::outputUnlinked(NKernel&) {
+    rebuildOutputList();
+}
+
+// ---------------------------------------------------------- NSynapseKernel
+
+NSynapseKernel::~NSynapseKernel() {
+    unlinkAll();
+}
+
+float* NSynapseKernel::currentFrame() const {
+    return input_ && frameSize_ > 0 ? input_->frame(lag_) : nullptr;
+}
+
+bool NSynapseKernel::acceptsInput(const NKernel& sender) const {
+    // The axon must be able to keep the frames this synapse reads.
+    const std::int64_t frames = std::max<std::int64_t>(sender.depth(), std::int64_t{depth_} + 1);
+    return sender.isAxon() && !input_ && (frames + 1) * sender.frameSize() <= kMaxFloats;
+}
+
+bool NSynapseKernel::acceptsOutput(const NKernel& receiver) const {
+    return receiver.isAxon() && !output_;
+}
+
+void NSynapseKernel::inputLinked(NKernel& sender) {
+    input_ = static_cast<NAxonKernel*>(&sender);
+    if (depth_ != 0) input_->requireDepth(std::int64_t{depth_} + 1);
+    share();
+}
+
+void NSynapseKernel::inputUnlinked(NKernel&) {
+    input_ = nullptr;
+    peCount_ = 0;
+    frameSize_ = 0;
+    lag_ = 0;
+    savedLag_ = -1;
+    notifyActivity();
+    setParameterCount(0);
+}
+
+void NSynapseKernel::outputLinked(NKernel& receiver) {
+    output_ = static_cast<NAxonKernel*>(&receiver);
+    followOutput();
+}
+
+void NSynapseKernel::outputUnlinked(NKernel&) {
+    output_ = nullptr;
+    inputCount_ = 0;
+    setParameterCount(0);
+}
+
+void NSynapseKernel::share() {
+    peCount_ = input_->peCount_;
+    frameSize_ = input_->frameSize_;
+    lag_ = depth_;
+    savedLag_ = -1;
+    notifyActivity();
+    deliver();
+}
+
+void NSynapseKernel::followOutput() {
+    inputCount_ = output_->inputCount_;
+    deliver();
+}
+
+void NSynapseKernel::deliver() {
+    if (!input_ || !output_) return;
+    // Too many weights for one vector: none, and compute does nothing.
+    if (!setParameterCount(std::int64_t{inputCount_} * peCount_)) setParameterCount(0);
+}
+
+bool NSynapseKernel::setSize(std::int64_t) {
+    if (output_) followOutput();
+    return true;
+}
+
+void NSynapseKernel::refreshSize() {
+    setSize(0);
+}
+
+bool NSynapseKernel::setDepth(std::int64_t d) {
+    if (d < 0 || d >= kMaxFloats - 1) return false;
+    if (input_ && !input_->requireDepth(d + 1)) return false;
+    const bool wasDelayed = depth_ != 0;
+    depth_ = static_cast<std::int32_t>(d);
+    if (input_) {
+        share();
+        // A delayed synapse is fired as an entry point, not by its input axon.
+        if (wasDelayed != (depth_ != 0)) input_->rebuildOutputList();
+    }
+    return true;
+}
+
+void NSynapseKernel::reset() {
+    // The frames belong to the input axon, which clears them itself.
+    lag_ = depth_;
+    savedLag_ = -1;
+    NKernel::reset();
+}
+
+void NSynapseKernel::saveFrame() {
+    savedLag_ = lag_;
+}
+
+void NSynapseKernel::restoreFrame() {
+    if (savedLag_ >= 0) lag_ = savedLag_;
+    savedLag_ = -1;
+}
+
+void NSynapseKernel::stepBack() {
+    if (input_ && input_->frames_ > 0) lag_ = (lag_ + 1) % input_->frames_;
+}
+
+void NSynapseKernel::fire() {
+    hand(activityAccess_, currentFrame());
+    compute();
+    advance();
+    if (output_) output_->fire();
+}
+
+void NSynapseKernel::advance() {
+    // The read position follows the input axon, which advances it; only the check is left.
+    const float* f = currentFrame();
+    if (f && !std::isfinite(f[0])) reportNonFinite();
+}
+
+void NSynapseKernel::notifyActivity() {
+    const float* f = currentFrame();
+    describe(activityAccess_, f, f ? peCount_ : 0, f ? 1 : 0);
+}
+
+void NSynapseKernel::notifyWeights() {
+    const bool sized = !parameters_.empty();
+    describe(weightsAccess_, sized ? parameters_.data() : nullptr, sized ? inputCount_ : 0,
+             sized ? peCount_ : 0);
 }
 
 }  // namespace velmora

@@ -1,57 +1,265 @@
-// NKernel: the numeric part of a processing component. This is the link
-// protocol the engine drives; the frame buffer and firing build on it.
+// Numeric kernels: the per-sample half of a processing component. A kernel
+// holds the activity frames and the parameters and passes each sample on to
+// the kernels linked downstream, without going back through the components.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace velmora {
 
 class NSoma;
+class NSpatialAccess;
+class NAxonKernel;
 
 class NKernel {
 public:
+    // One axon feeds at most this many kernels.
+    static constexpr std::size_t kMaxOutputs = 128;
+    // Largest frame buffer or parameter vector, in floats (256 MiB): sizes
+    // beyond it, from the user or from a file, are refused rather than attempted.
+    static constexpr std::int64_t kMaxFloats = std::int64_t{1} << 26;
+
     NKernel() = default;
     virtual ~NKernel();
     NKernel(const NKernel&) = delete;
     NKernel& operator=(const NKernel&) = delete;
 
     NSoma* owner = nullptr;
+    // Half-width of the uniform distribution of random parameters.
+    float randomRange = 0.5f;
 
-    // Links are symmetric and idempotent: adding a kernel as an input also
-    // makes this one its output, and linking a linked pair changes nothing,
-    // so loading, pasting and reconnecting never count an input twice.
-    void AddInput(NKernel& sender);
-    void RemoveInput(NKernel& sender);
-    void AddOutput(NKernel& receiver) { receiver.AddInput(*this); }
-    void RemoveOutput(NKernel& receiver) { receiver.RemoveInput(*this); }
-
-    const std::vector<NKernel*>& Inputs() const { return inputs_; }
-    const std::vector<NKernel*>& Outputs() const { return outputs_; }
-    std::size_t FanIn() const { return inputs_.size(); }
-
-    virtual void reset() {}
-    // parameter[i] += U * randomRange, U from the process generator.
+    // --- The kernel protocol, in its order ---
+    virtual void sanitizeParameters();
+    virtual void clearState() {}
+    virtual void reset();
+    virtual bool isAxon() const = 0;
+    virtual bool isSynapse() const { return !isAxon(); }
+    virtual void saveFrame() = 0;
+    virtual void restoreFrame() = 0;
+    // A new length reallocates, randomizes and re-describes the weights; false
+    // (nothing changed) when n is negative or too large.
+    bool setParameterCount(std::int64_t n);
+    virtual void stepBack() = 0;
+    virtual void fire() = 0;
+    virtual void advance() = 0;
+    // parameter[i] += U * randomRange.
     virtual void jog();
     // parameter[i] := U * randomRange.
     virtual void randomize();
+    virtual void notifyActivity() = 0;
+    virtual void notifyWeights() = 0;
+    virtual bool setSize(std::int64_t n) = 0;
+    // Links are symmetric and idempotent: B.addInput(A) and A.addOutput(B)
+    // make the same single link, so loading, pasting and reconnecting never
+    // count an input twice. False when the link is refused (see canLink).
+    bool addInput(NKernel& sender) { return Link(sender, *this); }
+    bool addOutput(NKernel& receiver) { return Link(*this, receiver); }
+    void removeInput(NKernel& sender) { Unlink(sender, *this); }
+    void removeOutput(NKernel& receiver) { Unlink(*this, receiver); }
+    virtual void refreshSize() = 0;
+    virtual bool setDepth(std::int64_t d) = 0;
+    virtual void deliver() = 0;
+    virtual void compute() {}
 
-    // Range of random parameters, the owner's "Variance".
-    float randomRange = 0.5f;
+    // --- Queries ---
+    // True when sender -> receiver is linked already or may be linked: not
+    // the same kernel, the sender has room in its output list, and both
+    // kernels take such a partner.
+    static bool canLink(const NKernel& sender, const NKernel& receiver);
+    bool hasRoomForOutput() const { return outputs_.size() < kMaxOutputs; }
+    const std::vector<NKernel*>& linkedInputs() const { return inputs_; }
+    const std::vector<NKernel*>& linkedOutputs() const { return outputs_; }
+    // Inputs whose arrivals complete a sample, and the kernels fired in turn.
+    virtual std::int32_t fanIn() const { return static_cast<std::int32_t>(inputs_.size()); }
+    virtual std::int32_t outputCount() const { return static_cast<std::int32_t>(outputs_.size()); }
 
-    // Trainable parameters (weights), in their stored order.
+    std::int32_t frameSize() const { return frameSize_; }
+    std::int32_t inputCount() const { return inputCount_; }
+    std::int32_t peCount() const { return peCount_; }
+    std::int32_t depth() const { return depth_; }
+    // The frame of the sample being computed (a synapse: its read frame); null until sized.
+    virtual float* currentFrame() const = 0;
+
     std::span<const float> parameters() const { return parameters_; }
-    std::size_t parameterCount() const { return parameters_.size(); }
-    // Takes the leading values that fit; parameters beyond the given ones keep their values.
-    virtual void setParameters(std::span<const float> values);
+    std::span<float> parameters() { return parameters_; }
+    std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }
+    // Loaded weights: the leading values that fit; later parameters keep theirs.
+    void setParameters(std::span<const float> values);
+
+    // The owner's access points; each re-describes the data.
+    void setActivityAccess(NSpatialAccess* access);
+    void setWeightsAccess(NSpatialAccess* access);
 
 protected:
+    // Whether this kernel takes the other end of a new link.
+    virtual bool acceptsInput(const NKernel& /*sender*/) const { return true; }
+    virtual bool acceptsOutput(const NKernel& /*receiver*/) const { return true; }
+    // One side of a link was made or broken; the lists already show it.
+    virtual void inputLinked(NKernel& /*sender*/) {}
+    virtual void outputLinked(NKernel& /*receiver*/) {}
+    virtual void inputUnlinked(NKernel& /*sender*/) {}
+    virtual void outputUnlinked(NKernel& /*receiver*/) {}
+
+    // Breaks every link; derived destructors call it while their hooks still run.
+    void unlinkAll();
+    // Element 0 of a frame is not a finite number: the owner reports it.
+    void reportNonFinite();
+    // Per sample: an access point with a client is handed the frame.
+    static void hand(NSpatialAccess* access, const float* frame);
+    static void describe(NSpatialAccess* access, const float* block, std::int32_t rows,
+                         std::int32_t cols);
+
+    std::int32_t frameSize_ = 0;
+    std::int32_t inputCount_ = 0;
+    std::int32_t peCount_ = 0;
+    std::int32_t depth_ = 0;
     std::vector<float> parameters_;
+    NKernel* downstream_ = nullptr;
+    NSpatialAccess* activityAccess_ = nullptr;
+    NSpatialAccess* weightsAccess_ = nullptr;
 
 private:
+    static bool Link(NKernel& sender, NKernel& receiver);
+    static void Unlink(NKernel& sender, NKernel& receiver);
+
     std::vector<NKernel*> inputs_;
     std::vector<NKernel*> outputs_;
+};
+
+// A layer of processing elements: keeps depth + 1 activity frames in a
+// circular buffer, sums its inputs into the current frame, computes in place
+// and fires its outputs.
+class NAxonKernel : public NKernel {
+public:
+    NAxonKernel();
+    ~NAxonKernel() override;
+
+    bool isAxon() const override { return true; }
+    void reset() override;
+    void saveFrame() override;
+    void restoreFrame() override;
+    void stepBack() override;
+    void fire() override;
+    void advance() override;
+    void notifyActivity() override;
+    void notifyWeights() override;
+    bool setSize(std::int64_t n) override;
+    void refreshSize() override;
+    bool setDepth(std::int64_t d) override;
+    // Adds the current frame into the downstream axon's current frame.
+    void deliver() override;
+    float* currentFrame() const override { return frame(0); }
+
+    // Frame size := max(input count, PE count); depth + 1 zeroed frames.
+    // Kernels with one bias per PE size their parameters first.
+    virtual bool allocateFrames();
+
+    std::int32_t outputCount() const override { return outputCount_; }
+    NKernel* output(std::int32_t i) const { return outputList_[static_cast<std::size_t>(i)]; }
+    std::int32_t arrivals() const { return arrivals_; }
+    // A run that stopped part-way through a sample leaves no arrivals behind.
+    void clearArrivals() { arrivals_ = 0; }
+
+    std::int32_t rows() const { return rows_; }
+    std::int32_t cols() const { return cols_; }
+    // Values below 1 become 1; false (nothing changed) when rows x cols is too large.
+    bool setRows(std::int64_t n);
+    bool setCols(std::int64_t n);
+    bool dataFlowOn() const { return dataFlowOn_; }
+    void setDataFlowOn(bool on) { dataFlowOn_ = on; }
+    void setPreActivityAccess(NSpatialAccess* access);
+
+    // The frame `back` samples behind the current one (0: current); null until sized.
+    float* frame(std::int32_t back) const;
+    std::int32_t frameCount() const { return frames_; }
+
+protected:
+    bool acceptsOutput(const NKernel& receiver) const override;
+    void outputLinked(NKernel& receiver) override;
+    void outputUnlinked(NKernel& receiver) override;
+
+private:
+    friend class NSynapseKernel;
+    // A reader needs at least d frames behind the current one.
+    bool requireDepth(std::int64_t d);
+    // The output list: every linked output except delayed synapses, in link order.
+    void rebuildOutputList();
+    bool reallocate(std::int64_t frameSize, std::int64_t depth);
+
+    std::vector<float> buffer_;
+    std::int32_t frames_ = 0;
+    std::int32_t current_ = 0;
+    std::int32_t saved_ = -1;
+    std::int32_t rows_ = 1;
+    std::int32_t cols_ = 1;
+    std::int32_t arrivals_ = 0;
+    std::array<NKernel*, kMaxOutputs> outputList_{};
+    std::int32_t outputCount_ = 0;
+    bool dataFlowOn_ = true;
+    NSpatialAccess* preActivityAccess_ = nullptr;
+};
+
+// A connection between two axons. It owns no frames: it reads its input
+// axon's buffer, `depth` (its delay) samples back, and adds into its output
+// axon's current frame. Its read position is kept as a distance behind the
+// input axon's current frame, so it never points into a buffer that moved
+// and never falls out of step when it is not fired for a sample.
+class NSynapseKernel : public NKernel {
+public:
+    NSynapseKernel() = default;
+    ~NSynapseKernel() override;
+
+    bool isAxon() const override { return false; }
+    void reset() override;
+    void saveFrame() override;
+    void restoreFrame() override;
+    void stepBack() override;
+    void fire() override;
+    void advance() override;
+    void notifyActivity() override;
+    void notifyWeights() override;
+    // The input count follows the output axon; n is not used.
+    bool setSize(std::int64_t n) override;
+    void refreshSize() override;
+    // The delay; a delayed synapse leaves its input axon's output list and is
+    // fired as an entry point instead.
+    bool setDepth(std::int64_t d) override;
+    // Sizes the weights: output PEs x input PEs.
+    void deliver() override;
+    float* currentFrame() const override;
+
+    std::int32_t delay() const { return depth_; }
+    NAxonKernel* inputAxon() const { return input_; }
+    NAxonKernel* outputAxon() const { return output_; }
+    // Weights sized for both ends (compute reads nothing otherwise).
+    bool weightsSized() const {
+        return input_ && output_ &&
+               parameterCount() == std::int64_t{inputCount_} * std::int64_t{peCount_};
+    }
+
+protected:
+    bool acceptsInput(const NKernel& sender) const override;
+    bool acceptsOutput(const NKernel& receiver) const override;
+    void inputLinked(NKernel& sender) override;
+    void inputUnlinked(NKernel& sender) override;
+    void outputLinked(NKernel& receiver) override;
+    void outputUnlinked(NKernel& receiver) override;
+
+private:
+    friend class NAxonKernel;
+    // The input axon's buffer moved or resized.
+    void share();
+    // The output axon's PE count changed.
+    void followOutput();
+
+    NAxonKernel* input_ = nullptr;
+    NAxonKernel* output_ = nullptr;
+    std::int32_t lag_ = 0;  // frames behind the input axon's current frame
+    std::int32_t savedLag_ = -1;
 };
 
 }  // namespace velmora

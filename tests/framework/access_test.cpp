@@ -111,6 +111,7 @@ TEST(StackedAccess, AColumnOfProbesReceivesTheSameDataPhaseGated) {
     EXPECT_EQ(mid->rect.bottom, low->IconRect().top) << "sits on top of the one below";
     top->SetAccessDuringTesting(true);
 
+    for (TestProbe* p : {low, mid, top}) p->notified = 0;
     const float block[6] = {1, 2, 3, 4, 5, 6};
     soma->FindAccessPoint("Activity")->DescribeData(block, 2, 3);
     for (TestProbe* p : {low, mid, top}) {

@@ -37,13 +37,13 @@ TEST(Dragging, UnpluggingUnlinksAndLeavesTheMaleOnTheBreadboard) {
     auto* a = Place<TestAxon>(d.root(), 100, 500);
     auto* b = Place<TestAxon>(d.root(), 300, 500);
     ASSERT_TRUE(Cable(*a, *b));
-    ASSERT_EQ(b->kernel->FanIn(), 1u);
+    ASSERT_EQ(b->kernel->fanIn(), 1);
     NMaleConnector* male = Male(*a);
     EXPECT_EQ(male->GetDraggable(false), male);
     EXPECT_EQ(male->Parent(), &d.root());
     EXPECT_EQ(male->mate, nullptr);
     EXPECT_EQ(b->inputConnectors[0]->mate, nullptr);
-    EXPECT_EQ(b->kernel->FanIn(), 0u);
+    EXPECT_EQ(b->kernel->fanIn(), 0);
 }
 
 TEST(Dragging, AnUnmatedMaleLeavingASpareFemaleTakesThatFemaleAway) {
@@ -140,7 +140,7 @@ TEST(BendPoints, SurviveSavingAndReading) {
     ASSERT_EQ(male2->BendPoints().size(), 2u);
     EXPECT_EQ(b2->inputConnectors[0]->NeighbourFor(*b2), male2->cable)
         << "the receiver draws from the last bend point";
-    EXPECT_EQ(b2->kernel->FanIn(), 1u);
+    EXPECT_EQ(b2->kernel->fanIn(), 1);
     EXPECT_EQ(e.doc.SaveBytes(), bytes);
 }
 

@@ -95,18 +95,18 @@ TEST(Connections, CablingLinksKernelsOnceAndUnpluggingUnlinks) {
     auto* a = Place<TestAxon>(d.root(), 100, 500);
     auto* b = Place<TestAxon>(d.root(), 300, 500);
     ASSERT_TRUE(Cable(*a, *b));
-    EXPECT_EQ(K(b).Inputs(), std::vector<NKernel*>{&K(a)});
-    EXPECT_EQ(K(a).Outputs(), std::vector<NKernel*>{&K(b)});
+    EXPECT_EQ(K(b).linkedInputs(), std::vector<NKernel*>{&K(a)});
+    EXPECT_EQ(K(a).linkedOutputs(), std::vector<NKernel*>{&K(b)});
 
     // Linking again (the load passes, a reconnect) changes nothing.
     d.root().Link();
     a->outputConnectors[0]->Reconnect();
-    EXPECT_EQ(K(b).FanIn(), 1u);
-    EXPECT_EQ(K(a).Outputs().size(), 1u);
+    EXPECT_EQ(K(b).fanIn(), 1);
+    EXPECT_EQ(K(a).linkedOutputs().size(), 1u);
 
     a->outputConnectors[0]->Unmate();
-    EXPECT_EQ(K(b).FanIn(), 0u);
-    EXPECT_TRUE(K(a).Outputs().empty());
+    EXPECT_EQ(K(b).fanIn(), 0);
+    EXPECT_TRUE(K(a).linkedOutputs().empty());
 }
 
 TEST(Connections, LinesRunFromTheSendersOutputPortsToTheReceiversInputPorts) {
@@ -136,14 +136,14 @@ TEST(Connections, ALoopIsRefusedInTheReceiversNameAndLeavesNoLink) {
     EXPECT_EQ(d.view.selected.back(), a);
     EXPECT_EQ(s->outputConnectors[0]->mate, nullptr);
     EXPECT_EQ(a->inputConnectors[0]->mate, nullptr);
-    EXPECT_EQ(K(a).FanIn(), 0u);
-    EXPECT_EQ(K(s).Outputs().size(), 0u);
-    EXPECT_EQ(K(s).FanIn(), 1u) << "the first connection stands";
+    EXPECT_EQ(K(a).fanIn(), 0);
+    EXPECT_EQ(K(s).linkedOutputs().size(), 0u);
+    EXPECT_EQ(K(s).fanIn(), 1) << "the first connection stands";
 
     // A component cabled to itself is a loop too.
     auto* c = Place<TestAxon>(d.root(), 400, 500);
     EXPECT_FALSE(Cable(*c, *c));
-    EXPECT_EQ(K(c).FanIn(), 0u);
+    EXPECT_EQ(K(c).fanIn(), 0);
 }
 
 TEST(Connections, DiamondsAreWalkedOnceAndAreNoLoop) {
@@ -159,7 +159,7 @@ TEST(Connections, DiamondsAreWalkedOnceAndAreNoLoop) {
     ASSERT_TRUE(Cable(*a, *c));
     ASSERT_TRUE(Cable(*b, *e));
     ASSERT_TRUE(Cable(*c, *e));
-    EXPECT_EQ(K(e).FanIn(), 2u);
+    EXPECT_EQ(K(e).fanIn(), 2);
     EXPECT_TRUE(e->DependsOn(*a));
     EXPECT_FALSE(a->DependsOn(*e)) << "nothing feeds a";
     EXPECT_TRUE(e->AllInputsConnected());

@@ -63,11 +63,11 @@ TEST(HardenedEngine, BadCountsAreRefused) {
 }
 
 TEST(HardenedEngine, AnUnterminatedNameAndAnOddAnchorCodeAreReadSafely) {
-    // A's "Weights": owner A, nobody attached, 0 x 0, code 1, no filters, anchor
+    // A's "Weights": owner A, nobody attached, 0 x 1, code 1, no filters, anchor
     // not computed, then its name buffer.
     auto record = [](std::uint32_t code, const std::string& name, int zeros) {
         Bytes b;
-        b.ref(A, 0).ref(0, 0).u32(0).u32(0).u32(code).u16(0).u16(0);
+        b.ref(A, 0).ref(0, 0).u32(0).u32(1).u32(code).u16(0).u16(0);
         b.u32(0xFFFFFFFF).u32(0).u32(0).u32(0);
         for (char ch : name) b.u16(static_cast<std::uint8_t>(ch));
         for (int i = 0; i < zeros; ++i) b.u16(0);
@@ -103,22 +103,22 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
     const Case cases[] = {
         // B's "Activity" (owner B, nobody attached, code 2) names probe P, which stands on A.
         {"a point claims a probe that stands on another engine",
-         Bytes{}.ref(B, 0).ref(0, 0).u32(0).u32(0).u32(2),
-         Bytes{}.ref(B, 0).ref(P, 0).u32(0).u32(0).u32(2),
+         Bytes{}.ref(B, 0).ref(0, 0).u32(1).u32(1).u32(2),
+         Bytes{}.ref(B, 0).ref(P, 0).u32(1).u32(1).u32(2),
          [](Doc& d) { EXPECT_EQ(SomaB(d)->FindAccessPoint("Activity")->attached, nullptr); }},
         {"a male names a female that does not name it back", Bytes{}.ref(B, 8).ref(0, 8).ref(0, 8),
          Bytes{}.ref(B, 8).ref(FA, 8).ref(0, 8),
          [](Doc& d) {
              EXPECT_EQ(SomaB(d)->outputConnectors[0]->mate, nullptr);
-             EXPECT_EQ(SomaB(d)->kernel->Outputs().size(), 0u);
-             EXPECT_EQ(SomaA(d)->kernel->FanIn(), 0u);
+             EXPECT_EQ(SomaB(d)->kernel->linkedOutputs().size(), 0u);
+             EXPECT_EQ(SomaA(d)->kernel->fanIn(), 0);
          }},
         {"an input is mated to a male that belongs to nobody",
          Bytes{}.ref(A, 7).ref(FB, 7).ref(0, 7), Bytes{}.ref(0, 7).ref(FB, 7).ref(0, 7),
          [](Doc& d) {
              EXPECT_TRUE(SomaB(d)->inputConnectors.empty()) << "removed, with its mate";
              EXPECT_TRUE(SomaA(d)->outputConnectors.empty());
-             EXPECT_EQ(SomaB(d)->kernel->FanIn(), 0u);
+             EXPECT_EQ(SomaB(d)->kernel->fanIn(), 0);
              std::size_t connectors = 0;
              d.root().ForEach(
                  [&](NObject& o) { connectors += o.IsKindOf(NConnector::classRecord); });
@@ -186,7 +186,7 @@ TEST(HardenedEngine, ALoopReadFromAFileIsBrokenWithItsMessage) {
     EXPECT_EQ(d.sink.shown[0].text, "NSoma has detected an infinite loop in the data flow.");
     NSoma* a = SomaA(d);
     NSoma* b = SomaB(d);
-    EXPECT_EQ(a->kernel->FanIn() + b->kernel->FanIn(), 1u) << "one direction stands";
+    EXPECT_EQ(a->kernel->fanIn() + b->kernel->fanIn(), 1) << "one direction stands";
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(UniformGenerator, MatchesTheReferenceFromStateOne) {
 }
 
 // A kernel with n parameters, as the component kernels size theirs.
-class Sized : public NKernel {
+class Sized : public NAxonKernel {
 public:
     explicit Sized(std::size_t n) { parameters_.assign(n, 0.0f); }
 };

@@ -39,8 +39,8 @@ public:
     void Serialize(Archive& ar) override;
 };
 
-// A kernel with a few parameters: jogging adds 0.5, randomizing sets the range.
-class TestKernel : public NKernel {
+// An axon kernel with a few parameters: jogging adds 0.5, randomizing sets the range.
+class TestKernel : public NAxonKernel {
 public:
     explicit TestKernel(std::size_t n) { parameters_.assign(n, 0.25f); }
     void jog() override {
@@ -51,7 +51,7 @@ public:
     }
 };
 
-// Activation components: an axon with two weights and one port, a synapse fired first.
+// Activation components: an axon with two weights and one port, and a synapse.
 class TestAxon : public NSoma {
     VELMORA_DECLARE_CLASS()
 public:
@@ -64,7 +64,7 @@ public:
 class TestSynapse : public NSoma {
     VELMORA_DECLARE_CLASS()
 public:
-    bool IsSynapse() const override { return true; }
+    std::unique_ptr<NKernel> CreateKernel() override { return std::make_unique<NSynapseKernel>(); }
 };
 
 // A backpropagation component that stands on a TestAxon.
