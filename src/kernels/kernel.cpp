@@ -169,7 +169,7 @@ bool NAxonKernel::setSize(std::int64_t n) {
 }
 
 void NAxonKernel::refreshSize() {
-    setSize(std::int64_t{rows_} * cols_);
+    setSize(peCount_ > 0 ? std::int64_t{peCount_} : std::int64_t{rows_} * cols_);
 }
 
 bool NAxonKernel::setDepth(std::int64_t d) {
@@ -268,8 +268,12 @@ void NAxonKernel::deliver() {
 
 void NAxonKernel::notifyActivity() {
     const float* f = frame(0);
-    describe(activityAccess_, f, f ? rows_ : 0, f ? cols_ : 0);
-    describe(preActivityAccess_, f, f ? rows_ : 0, f ? cols_ : 0);
+    // A size set directly, not through rows and cols, is shown as one column.
+    const bool grid = std::int64_t{rows_} * cols_ == peCount_;
+    const std::int32_t r = f ? (grid ? rows_ : peCount_) : 0;
+    const std::int32_t c = f ? (grid ? cols_ : 1) : 0;
+    describe(activityAccess_, f, r, c);
+    describe(preActivityAccess_, f, r, c);
 }
 
 void NAxonKernel::notifyWeights() {
@@ -313,8 +317,8 @@ float* NSynapseKernel::currentFrame() const {
 
 bool NSynapseKernel::acceptsInput(const NKernel& sender) const {
     // The axon must be able to keep the frames this synapse reads.
-    const std::int64_t frames = std::max<std::int64_t>(sender.depth(), std::int64_t{depth_} + 1);
-    return sender.isAxon() && !input_ && (frames + 1) * sender.frameSize() <= kMaxFloats;
+    const std::int64_t depth = std::max<std::int64_t>(sender.depth(), std::int64_t{depth_} + 1);
+    return sender.isAxon() && !input_ && (depth + 1) * sender.frameSize() <= kMaxFloats;
 }
 
 bool NSynapseKernel::acceptsOutput(const NKernel& receiver) const {
@@ -323,7 +327,7 @@ bool NSynapseKernel::acceptsOutput(const NKernel& receiver) const {
 
 void NSynapseKernel::inputLinked(NKernel& sender) {
     input_ = static_cast<NAxonKernel*>(&sender);
-    if (depth_ != 0) input_->requireDepth(std::int64_t{depth_} + 1);
+    input_->requireDepth(std::int64_t{depth_} + 1);
     share();
 }
 

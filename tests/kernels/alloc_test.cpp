@@ -1,0 +1,106 @@
+// Per-sample work allocates nothing: this binary counts every operator new
+// while a cabled network fires.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "framework/access.h"
+#include "kernels/kernel.h"
+#include "support/test_support.h"
+
+namespace {
+bool counting = false;
+long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace velmora {
+namespace {
+
+using test::Cable;
+using test::Doc;
+using test::Place;
+using test::TestAxon;
+using test::TestProbe;
+
+// Adds its read frame into its output axon, as the weighted synapses do.
+class Pass : public NSynapseKernel {
+public:
+    void compute() override {
+        if (!weightsSized()) return;
+        const float* in = currentFrame();
+        float* out = outputAxon()->currentFrame();
+        for (std::int32_t i = 0; i < std::min(inputCount(), peCount()); ++i) out[i] += in[i];
+    }
+};
+
+class PassSynapse : public NSoma {
+public:
+    std::unique_ptr<NKernel> CreateKernel() override { return std::make_unique<Pass>(); }
+};
+
+TEST(Allocation, FiringANetworkAllocatesNothing) {
+    Doc d;
+    auto* in = Place<TestAxon>(d.root(), 100, 500);
+    auto* now = Place<PassSynapse>(d.root(), 200, 400);
+    auto* late = Place<PassSynapse>(d.root(), 200, 600);
+    auto* out = Place<TestAxon>(d.root(), 300, 500);
+    auto* next = Place<TestAxon>(d.root(), 400, 500);
+    in->CreateOutputConnector();
+    out->CreateInputConnector();
+    ASSERT_TRUE(late->kernel->setDepth(2));
+    ASSERT_TRUE(Cable(*in, *now) && Cable(*now, *out));
+    ASSERT_TRUE(Cable(*in, *late) && Cable(*late, *out));
+    ASSERT_TRUE(Cable(*out, *next));
+    for (NSoma* s : {static_cast<NSoma*>(in), static_cast<NSoma*>(out)})
+        ASSERT_TRUE(static_cast<NAxonKernel&>(*s->kernel).setSize(64));
+    auto* probe = new TestProbe;
+    probe->OnCreate();
+    out->AddChild(probe);
+    ASSERT_EQ(probe->accessName, "Activity");
+    ASSERT_EQ(out->kernel->fanIn(), 2);
+
+    // The counter sees allocations at all (the sanitizers do not take them over).
+    counting = true;
+    delete new int(1);
+    counting = false;
+    ASSERT_EQ(allocations, 1);
+    allocations = 0;
+
+    counting = true;
+    for (int t = 0; t < 1000; ++t) {
+        late->kernel->fire();
+        in->kernel->currentFrame()[0] = static_cast<float>(t);
+        in->kernel->fire();
+    }
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(probe->notified, 1000 + 1) << "handed every sample (and once on attaching)";
+    const float* last = static_cast<NAxonKernel&>(*out->kernel).frame(1);
+    EXPECT_EQ(probe->lastBlock, last);
+    EXPECT_EQ(last[0], 999.0f + 997.0f) << "this sample and the one two before";
+}
+
+}  // namespace
+}  // namespace velmora
