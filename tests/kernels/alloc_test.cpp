@@ -83,7 +83,7 @@ TEST(Allocation, FiringANetworkAllocatesNothing) {
 
     // The counter sees allocations at all (the sanitizers do not take them over).
     counting = true;
-    delete new int(1);
+    ::operator delete(::operator new(4));  // a call, not an expression the compiler may drop
     counting = false;
     ASSERT_EQ(allocations, 1);
     allocations = 0;
