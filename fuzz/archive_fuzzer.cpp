@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the breadboard reader. Whatever it reads must be
 // written back without trouble, a file that reads must read again the same,
-// and a breadboard that reads must draw, prepare a run, copy and be taken
-// apart without touching anything that is gone.
+// and a breadboard that reads must draw, prepare a run, fire, copy and be
+// taken apart without touching anything that is gone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 
 #include "breadboard/kwdoc.h"
 #include "framework/connector.h"
+#include "framework/nsoma.h"
 #include "framework/riff_palette.h"
 #include "framework/run_protocol.h"
 #include "platform/device_context.h"
@@ -35,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (PrepareNetwork(root)) EndNetworkRun(root);
         ResetNetwork(root);
         JogNetwork(root);
+        // Fire every kernel twice, as a controller would its entry points.
+        std::vector<NObject*> somas;
+        root.Collect(somas, [](NObject& o) { return o.IsKindOf(NSoma::classRecord); });
+        if (somas.size() < 200)
+            for (int sample = 0; sample < 2; ++sample)
+                for (NObject* o : somas)
+                    if (auto* soma = DynamicCast<NSoma>(o); soma && soma->kernel)
+                        soma->kernel->fire();
         for (std::size_t i = 0; i < root.Children().size(); ++i) {
             NObject* copy = root.Children()[i]->Duplicate();
             copy->Destroy();

@@ -104,8 +104,9 @@ void NSoma::AddInspectorPages(std::vector<std::string>& pages) {
 void NSoma::Describe(Description& out) const {
     NLatticeEngine::Describe(out);
     if (kernel) {
+        out.emplace_back("pes", std::to_string(kernel->peCount()));
         out.emplace_back("fan-in", std::to_string(kernel->fanIn()));
-        out.emplace_back("outputs", std::to_string(kernel->outputCount()));
+        out.emplace_back("fan-out", std::to_string(kernel->outputCount()));
         out.emplace_back("parameters", std::to_string(kernel->parameterCount()));
         if (kernel->isSynapse() && kernel->depth() != 0)
             out.emplace_back("delay", std::to_string(kernel->depth()));

@@ -363,10 +363,10 @@ TEST(Links, SurviveSavingReadingAndDestroyingEitherEnd) {
     NSoma* a2 = soma(0);
     NSoma* s2 = soma(1);
     NSoma* b2 = soma(2);
-    a2->Destroy();
+    delete a2->Destroy();
     EXPECT_EQ(s2->kernel->fanIn(), 0);
     EXPECT_EQ(s2->kernel->currentFrame(), nullptr);
-    b2->Destroy();
+    delete b2->Destroy();
     EXPECT_EQ(s2->kernel->outputCount(), 0);
     EXPECT_EQ(s2->kernel->parameterCount(), 0);
     s2->kernel->fire();

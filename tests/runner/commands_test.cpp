@@ -51,6 +51,14 @@ TEST(VelmoraRun, InfoPrintsTheTree) {
               "  NView magic=5 rect=(400, 400, 400, 400)\n"
               "  NObject magic=6\n");
     EXPECT_EQ(run.err.str(), "");
+
+    // Kernels show how the loaded file linked them.
+    Invocation net({"info", test::FixturePath("network.bb")});
+    EXPECT_EQ(net.status, 0);
+    const std::string text = net.out.str();
+    EXPECT_NE(text.find("outputs=[#7] pes=1 fan-in=0 fan-out=1 parameters=0"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("outputs=[#8] pes=1 fan-in=1 fan-out=0 parameters=0"), std::string::npos);
 }
 
 TEST(VelmoraRun, ResaveIsByteIdentical) {
