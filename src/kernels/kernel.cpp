@@ -369,7 +369,17 @@ void NSynapseKernel::followOutput() {
 void NSynapseKernel::deliver() {
     if (!input_ || !output_) return;
     // Too many weights for one vector: none, and compute does nothing.
-    if (!setParameterCount(std::int64_t{inputCount_} * peCount_)) setParameterCount(0);
+    if (!setParameterCount(weightCount())) setParameterCount(0);
+}
+
+void NSynapseKernel::compute() {
+    if (!input_ || !output_) return;
+    const float* x = currentFrame();
+    float* a = output_->currentFrame();
+    if (!x || !a) return;
+    // The two axons may differ in size: never past either frame.
+    const std::int32_t n = std::min(inputCount_, peCount_);
+    for (std::int32_t i = 0; i < n; ++i) a[i] += x[i];
 }
 
 bool NSynapseKernel::setSize(std::int64_t) {

@@ -228,18 +228,20 @@ public:
     // The delay; a delayed synapse leaves its input axon's output list and is
     // fired as an entry point instead.
     bool setDepth(std::int64_t d) override;
-    // Sizes the weights: output PEs x input PEs.
+    // Sizes the weights for both ends (weightCount).
     void deliver() override;
     float* currentFrame() const override;
+
+    // Adds the read frame, PE by PE, into the output axon's current frame.
+    void compute() override;
 
     std::int32_t delay() const { return depth_; }
     NAxonKernel* inputAxon() const { return input_; }
     NAxonKernel* outputAxon() const { return output_; }
-    // Weights sized for both ends (compute reads nothing otherwise).
-    bool weightsSized() const {
-        return input_ && output_ &&
-               parameterCount() == std::int64_t{inputCount_} * std::int64_t{peCount_};
-    }
+    // The weights this kind of synapse needs between its two axons (none here).
+    virtual std::int64_t weightCount() const { return 0; }
+    // Both ends attached and the weights sized for them: compute may run.
+    bool ready() const { return input_ && output_ && parameterCount() == weightCount(); }
 
 protected:
     bool acceptsInput(const NKernel& sender) const override;

@@ -44,27 +44,11 @@ using test::Place;
 using test::TestAxon;
 using test::TestProbe;
 
-// Adds its read frame into its output axon, as the weighted synapses do.
-class Pass : public NSynapseKernel {
-public:
-    void compute() override {
-        if (!weightsSized()) return;
-        const float* in = currentFrame();
-        float* out = outputAxon()->currentFrame();
-        for (std::int32_t i = 0; i < std::min(inputCount(), peCount()); ++i) out[i] += in[i];
-    }
-};
-
-class PassSynapse : public NSoma {
-public:
-    std::unique_ptr<NKernel> CreateKernel() override { return std::make_unique<Pass>(); }
-};
-
 TEST(Allocation, FiringANetworkAllocatesNothing) {
     Doc d;
     auto* in = Place<TestAxon>(d.root(), 100, 500);
-    auto* now = Place<PassSynapse>(d.root(), 200, 400);
-    auto* late = Place<PassSynapse>(d.root(), 200, 600);
+    auto* now = Place<test::TestSynapse>(d.root(), 200, 400);
+    auto* late = Place<test::TestSynapse>(d.root(), 200, 600);
     auto* out = Place<TestAxon>(d.root(), 300, 500);
     auto* next = Place<TestAxon>(d.root(), 400, 500);
     in->CreateOutputConnector();

@@ -40,17 +40,16 @@ public:
     std::vector<float> seen;
 };
 
-// Adds its read frame, weight 1, into its output axon.
+// A synapse that passes PE i to PE i and, like the weighted ones, keeps
+// output x input weights.
 class Pass : public NSynapseKernel {
 public:
     explicit Pass(std::string n = "synapse") : name(std::move(n)) {}
     void compute() override {
         if (fireLog) fireLog->push_back(name);
-        if (!weightsSized()) return;
-        const float* in = currentFrame();
-        float* out = outputAxon()->currentFrame();
-        for (std::int32_t i = 0; i < std::min(inputCount(), peCount()); ++i) out[i] += in[i];
+        NSynapseKernel::compute();
     }
+    std::int64_t weightCount() const override { return std::int64_t{inputCount()} * peCount(); }
     std::string name;
 };
 
