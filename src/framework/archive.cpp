@@ -127,15 +127,18 @@ void Archive::Transfer(std::string& s) {
 }
 
 void Archive::Transfer(Rect& r) {
-    Transfer(r.left);
-    Transfer(r.top);
-    Transfer(r.right);
-    Transfer(r.bottom);
+    for (std::int32_t* v : {&r.left, &r.top, &r.right, &r.bottom}) TransferCoordinate(*v);
 }
 
 void Archive::Transfer(Point& p) {
-    Transfer(p.x);
-    Transfer(p.y);
+    TransferCoordinate(p.x);
+    TransferCoordinate(p.y);
+}
+
+void Archive::TransferCoordinate(std::int32_t& v) {
+    Transfer(v);
+    if (IsLoading() && (v > kMaxCoordinate || v < -kMaxCoordinate))
+        throw ArchiveError(ArchiveError::Kind::BadFormat, "coordinate out of range");
 }
 
 void Archive::TransferFlag(bool& flag) {

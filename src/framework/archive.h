@@ -43,6 +43,9 @@ public:
     static constexpr std::uint32_t kMaxIndex = 0x7FFE;
     static constexpr std::size_t kMaxClassNameLength = 63;
     static constexpr int kMaxNesting = 256;
+    // Coordinates read from a file lie within +-2^28, so that sums of two of
+    // them never saturate and moving and placing stay exact.
+    static constexpr std::int32_t kMaxCoordinate = 1 << 28;
     // Identities at or below this value are never resolved, so they are never written.
     static constexpr std::uint32_t kLowestIdentity = 1001;
 
@@ -99,6 +102,8 @@ public:
 
     // Throws unless count elements of at least elementSize bytes can still follow.
     void CheckCount(std::uint64_t count, std::size_t elementSize) const;
+    // A coordinate; reading refuses one beyond kMaxCoordinate.
+    void TransferCoordinate(std::int32_t& v);
     std::size_t Remaining() const { return data_.size() - pos_; }
     bool AtEnd() const { return Remaining() == 0; }
 

@@ -126,11 +126,21 @@ TEST(HardenedReader, TypedReferencesToTheWrongClassReadAsNull) {
     EXPECT_EQ(DynamicCast<test::TestLink>(d.root().Children()[0])->partner, nullptr);
 }
 
-TEST(HardenedReader, ExtremeRectanglesDoNotOverflow) {
-    Bytes b = Bytes::Document(1).newClass("NImageView").object(6000, 5000, 1, 0);
-    b.rect(2147483600, -2147483600, 2147483647, -2147483648);
+TEST(HardenedReader, CoordinatesBeyondTheLimitAreRefusedAndTheLimitDoesNotOverflow) {
+    constexpr std::int32_t kMax = Archive::kMaxCoordinate;
+    auto view = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+        Bytes bytes = Bytes::Document(1).newClass("NImageView").object(6000, 5000, 1, 0);
+        bytes.rect(l, t, r, b);
+        return bytes.b;
+    };
+    for (std::int32_t bad : {kMax + 1, -kMax - 1, 2147483647, -2147483647 - 1}) {
+        Doc d;
+        EXPECT_EQ(d.doc.OpenBytes(view(0, 0, bad, 32)), "Unexpected file format.") << bad;
+        EXPECT_EQ(d.doc.OpenBytes(view(bad, 0, 32, 32)), "Unexpected file format.") << bad;
+    }
+
     Doc d;
-    ASSERT_EQ(d.doc.OpenBytes(b.b), std::nullopt);
+    ASSERT_EQ(d.doc.OpenBytes(view(kMax - 10, -kMax, kMax, -kMax + 5)), std::nullopt);
     auto* v = DynamicCast<NImageView>(d.root().Children()[0]);
     v->MoveBy(1000, -1000);
     v->RecalcBounds();

@@ -1,0 +1,81 @@
+#include "kernels/synapse_kernels.h"
+
+#include <algorithm>
+
+#include "kernels/simd.h"
+
+namespace velmora {
+
+void NFullSynapseKernel::compute() {
+    if (!ready()) return;
+    const float* x = currentFrame();
+    float* a = outputAxon()->currentFrame();
+    if (!x || !a) return;
+    AccumulateProduct(parameters_.data(), x, a, inputCount_, peCount_);
+}
+
+std::int64_t NConnectionTable::total() const {
+    std::int64_t n = 0;
+    for (const NConnectionList& l : lists_) n += static_cast<std::int64_t>(l.targets.size());
+    return n;
+}
+
+bool NConnectionTable::contains(std::int32_t source, std::int32_t target) const {
+    auto it =
+        std::lower_bound(lists_.begin(), lists_.end(), source,
+                         [](const NConnectionList& l, std::int32_t s) { return l.source < s; });
+    return it != lists_.end() && it->source == source &&
+           std::binary_search(it->targets.begin(), it->targets.end(), target);
+}
+
+bool NConnectionTable::connect(std::int32_t source, std::int32_t target) {
+    if (source < 0 || target < 0) return false;
+    auto it =
+        std::lower_bound(lists_.begin(), lists_.end(), source,
+                         [](const NConnectionList& l, std::int32_t s) { return l.source < s; });
+    if (it == lists_.end() || it->source != source) it = lists_.insert(it, {source, {}});
+    auto t = std::lower_bound(it->targets.begin(), it->targets.end(), target);
+    if (t == it->targets.end() || *t != target) it->targets.insert(t, target);
+    return true;
+}
+
+void NConnectionTable::remove(std::int32_t source, std::int32_t target) {
+    auto it =
+        std::lower_bound(lists_.begin(), lists_.end(), source,
+                         [](const NConnectionList& l, std::int32_t s) { return l.source < s; });
+    if (it == lists_.end() || it->source != source) return;
+    std::erase(it->targets, target);
+    if (it->targets.empty()) lists_.erase(it);
+}
+
+bool NConnectionTable::prune(std::int32_t sources, std::int32_t targets) {
+    const std::int64_t before = total();
+    std::erase_if(lists_, [&](NConnectionList& l) {
+        std::erase_if(l.targets, [&](std::int32_t t) { return t >= targets; });
+        return l.source >= sources || l.targets.empty();
+    });
+    return total() != before;
+}
+
+void NArbitrarySynapseKernel::compute() {
+    if (!ready() || !table) return;
+    const float* x = currentFrame();
+    float* a = outputAxon()->currentFrame();
+    if (!x || !a) return;
+    const float* w = parameters_.data();
+    // The component prunes its table when the axons change; these bounds keep
+    // a stale pair from reaching past either frame all the same.
+    for (const NConnectionList& l : table->lists()) {
+        if (l.source >= peCount_) {
+            w += l.targets.size();
+            continue;
+        }
+        const double xs = x[l.source];
+        for (std::int32_t t : l.targets) {
+            if (t < inputCount_) a[t] = static_cast<float>(double{a[t]} + double{*w} * xs);
+            ++w;
+        }
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+// Weighted synapses: every input PE to every output PE, or chosen pairs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kernels/kernel.h"
+
+namespace velmora {
+
+// W is row-major, output PEs x input PEs: the weight from input i to output j
+// is parameter j * inputs + i.
+class NFullSynapseKernel : public NSynapseKernel {
+public:
+    std::int64_t weightCount() const override {
+        return std::int64_t{inputCount_} * std::int64_t{peCount_};
+    }
+    // For each output j in order, for each input i in order: a[j] += W[j][i] x[i].
+    void compute() override;
+};
+
+// The targets of one source PE, ascending and without duplicates.
+struct NConnectionList {
+    std::int32_t source = -1;
+    std::vector<std::int32_t> targets;
+};
+
+// The connected (input PE, output PE) pairs, one list per source in ascending
+// order. Weight k belongs to the k-th pair in that order.
+class NConnectionTable {
+public:
+    const std::vector<NConnectionList>& lists() const { return lists_; }
+    std::int64_t total() const;
+    bool contains(std::int32_t source, std::int32_t target) const;
+    // Duplicates are ignored; false for negative indices.
+    bool connect(std::int32_t source, std::int32_t target);
+    void remove(std::int32_t source, std::int32_t target);
+    void clear() { lists_.clear(); }
+    // Pairs that no longer fit the axons are dropped.
+    bool prune(std::int32_t sources, std::int32_t targets);
+
+private:
+    std::vector<NConnectionList> lists_;
+};
+
+class NArbitrarySynapseKernel : public NSynapseKernel {
+public:
+    // The component's table; the kernel only reads it.
+    const NConnectionTable* table = nullptr;
+
+    std::int64_t weightCount() const override { return table ? table->total() : 0; }
+    // k := 0; for each pair in table order: a[target] += x[source] w[k++].
+    void compute() override;
+};
+
+}  // namespace velmora
