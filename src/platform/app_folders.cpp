@@ -130,8 +130,7 @@ int InstanceTempFolder::RemoveStale(const fs::path& base) {
         const auto [end2, err] = std::from_chars(first, last, pid);
         if (err != std::errc() || end2 != last || pid <= 0 || ProcessIsAlive(pid)) continue;
         struct stat st {};
-        if (::lstat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-            st.st_uid != ::geteuid())
+        if (::lstat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             continue;
         std::error_code rm;
         fs::remove_all(entry, rm);

@@ -11,9 +11,9 @@ namespace velmora {
 inline constexpr const char* kSettingsFileName = "kw.ini";
 
 struct AppFolders {
-    std::filesystem::path config;   // holds kSettingsFileName
-    std::filesystem::path data;     // settings templates, manual, program data files
-    std::filesystem::path tempBase; // holds one folder per running instance
+    std::filesystem::path config;    // holds kSettingsFileName
+    std::filesystem::path data;      // settings templates, manual, program data files
+    std::filesystem::path tempBase;  // holds one folder per running instance
 
     // VELMORA_CONFIG_DIR, VELMORA_DATA_DIR and VELMORA_TEMP_DIR win; else
     // $XDG_CONFIG_HOME/velmora (~/.config/velmora), the data folder installed

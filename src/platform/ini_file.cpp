@@ -47,7 +47,8 @@ IniFile IniFile::Parse(std::string_view text) {
 
         const std::string_view t = Trim(raw);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            ini.sections_.push_back({std::string(Trim(t.substr(1, t.size() - 2))), std::string(raw), {}});
+            ini.sections_.push_back(
+                {std::string(Trim(t.substr(1, t.size() - 2))), std::string(raw), {}});
             continue;
         }
         Line line{std::string(raw), {}, {}};
@@ -123,7 +124,8 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 
 void IniFile::Remove(std::string_view section, std::string_view key) {
     if (Section* s = Find(section))
-        std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && SameName(l.key, key); });
+        std::erase_if(s->lines,
+                      [&](const Line& l) { return !l.key.empty() && SameName(l.key, key); });
 }
 
 void IniFile::RemoveSection(std::string_view section) {
@@ -150,7 +152,8 @@ int ReadIniFile(const std::filesystem::path& path, IniFile& out) {
     const std::vector<std::uint8_t> bytes = ReadFileBytes(path, error);
     if (error != 0) return error;
     if (bytes.size() > IniFile::kMaxBytes) return EFBIG;
-    out = IniFile::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    out =
+        IniFile::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return 0;
 }
 

@@ -43,7 +43,8 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     }
     // The template only seeds the working file; after that the user's settings rule.
     const std::filesystem::path settingsFile = folders_.SettingsFile();
-    if (const int error = SeedSettingsFile(settingsFile, folders_.data / SettingsTemplateName(screenWidth_)))
+    if (const int error =
+            SeedSettingsFile(settingsFile, folders_.data / SettingsTemplateName(screenWidth_)))
         std::cerr << "velmora: cannot create " << settingsFile.string() << ": "
                   << std::strerror(error) << '\n';
     // A settings file that cannot be read leaves every setting at its default.

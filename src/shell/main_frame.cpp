@@ -113,18 +113,19 @@ QToolBar* CMainFrame::Palette(const QString& name) const {
 void CMainFrame::CreateMenus() {
     QStyle* s = style();
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction(MakeCommand(kIdNew, "&New...", QKeySequence("Ctrl+N"),
-                                "Create a new breadboard"));
-    file->addAction(MakeCommand(kIdOpen, "&Open...", QKeySequence("Ctrl+O"),
-                                "Open an existing breadboard"));
+    file->addAction(
+        MakeCommand(kIdNew, "&New...", QKeySequence("Ctrl+N"), "Create a new breadboard"));
+    file->addAction(
+        MakeCommand(kIdOpen, "&Open...", QKeySequence("Ctrl+O"), "Open an existing breadboard"));
     file->addAction(MakeCommand(kIdSave, "&Save", QKeySequence("Ctrl+S"), "Save the breadboard"));
-    file->addAction(MakeCommand(kIdSaveAs, "Save &As...", {}, "Save the breadboard with a new name"));
+    file->addAction(
+        MakeCommand(kIdSaveAs, "Save &As...", {}, "Save the breadboard with a new name"));
     file->addSeparator();
-    file->addAction(MakeCommand(kIdPrint, "&Print...", QKeySequence("Ctrl+P"),
-                                "Print the breadboard"));
+    file->addAction(
+        MakeCommand(kIdPrint, "&Print...", QKeySequence("Ctrl+P"), "Print the breadboard"));
     file->addAction(MakeCommand(kIdPrintPreview, "Print Pre&view", {}, "Show the printed page"));
-    file->addAction(MakeCommand(kIdPrintSetup, "P&rint Setup...", {},
-                                "Change the printer and page"));
+    file->addAction(
+        MakeCommand(kIdPrintSetup, "P&rint Setup...", {}, "Change the printer and page"));
     recentSeparator_ = file->addSeparator();
     for (int i = 0; i < 4; ++i) {
         recentActions_[i] = MakeCommand(kIdRecentFirst + i, {}, {}, "Open this breadboard");
@@ -172,12 +173,12 @@ void CMainFrame::CreateMenus() {
     view->addAction(MakeCommand(kIdInspector, "&Inspector"));
 
     QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction(MakeCommand(kIdHelpContents, "&Contents", QKeySequence(Qt::Key_F1),
-                                "Show the manual"));
+    help->addAction(
+        MakeCommand(kIdHelpContents, "&Contents", QKeySequence(Qt::Key_F1), "Show the manual"));
     help->addAction(MakeCommand(kIdUsingHelp, "&Using Help", {}, "How to use the manual"));
     help->addSeparator();
-    help->addAction(MakeCommand(kIdAbout, "&About Velmora...", {},
-                                "Show the program's name and version"));
+    help->addAction(
+        MakeCommand(kIdAbout, "&About Velmora...", {}, "Show the program's name and version"));
 
     // Commands of the breadboard view and of modules still to come.
     for (int id : {kIdUndo, kIdCut, kIdCopy, kIdPaste, kIdAlignLeft, kIdAlignRight, kIdAlignTop,
@@ -192,7 +193,8 @@ void CMainFrame::CreateMenus() {
         if (!ConfirmDiscard()) return;
         QString folder = path_.isEmpty() ? QString() : QFileInfo(path_).absolutePath();
         if (folder.isEmpty() && !app_.Recent().Entries().empty())
-            folder = QFileInfo(QString::fromStdString(app_.Recent().Entries().front())).absolutePath();
+            folder =
+                QFileInfo(QString::fromStdString(app_.Recent().Entries().front())).absolutePath();
         const QString chosen = app_.Dialogs().OpenFileName(this, folder);
         if (!chosen.isEmpty()) OpenDocument(chosen);
     });
@@ -202,7 +204,8 @@ void CMainFrame::CreateMenus() {
     connect(Command(kIdPrintPreview), &QAction::triggered, this, &CMainFrame::PrintPreview);
     connect(Command(kIdPrintSetup), &QAction::triggered, this, &CMainFrame::PrintSetup);
     connect(Command(kIdExit), &QAction::triggered, this, &QWidget::close);
-    connect(statusBarItem, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    connect(statusBarItem, &QAction::toggled, this,
+            [this](bool on) { statusBar()->setVisible(on); });
     connect(Command(kIdHelpContents), &QAction::triggered, this, [this] { OpenHelp({}); });
     connect(Command(kIdUsingHelp), &QAction::triggered, this, [this] { OpenHelp("using-help"); });
     connect(Command(kIdAbout), &QAction::triggered, this, &CMainFrame::About);
@@ -304,8 +307,9 @@ BarLayout CMainFrame::CaptureBarLayout() const {
             const QPoint p = tb->pos();
             return horizontal ? std::pair{p.y(), p.x()} : std::pair{p.x(), p.y()};
         };
-        std::stable_sort(docked.begin(), docked.end(),
-                         [&](const auto& a, const auto& b) { return key(a.second) < key(b.second); });
+        std::stable_sort(docked.begin(), docked.end(), [&](const auto& a, const auto& b) {
+            return key(a.second) < key(b.second);
+        });
         BarState site;
         site.barId = siteId;
         site.horz = horizontal;
@@ -440,7 +444,6 @@ QString CMainFrame::DocumentName() const {
 }
 
 void CMainFrame::UpdateTitle() {
-    setWindowModified(doc_.IsModified());
     setWindowTitle(DocumentName() + (doc_.IsModified() ? "*" : "") + " - " + kProgramName);
 }
 
@@ -567,9 +570,9 @@ void CMainFrame::About() {
     dialog->setWindowTitle("About Velmora");
     auto* icon = new QLabel(dialog);
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    auto* text = new QLabel(QString("<b>%1</b><br>Version %2")
-                                .arg(kProgramName, QString::fromUtf8(VELMORA_VERSION)),
-                            dialog);
+    auto* text = new QLabel(
+        QString("<b>%1</b><br>Version %2").arg(kProgramName, QString::fromUtf8(VELMORA_VERSION)),
+        dialog);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -70,8 +70,8 @@ public:
         kDockRight = 59604,
     };
     static constexpr std::array<const char*, 12> kPaletteNames = {
-        "Axon",      "Backprop", "Controls", "Error",    "Input",        "Gradient Search",
-        "MemoryAxon", "Probes",  "Schedule", "Synapse", "Transmitters", "Unsupervised"};
+        "Axon",       "Backprop", "Controls", "Error",   "Input",        "Gradient Search",
+        "MemoryAxon", "Probes",   "Schedule", "Synapse", "Transmitters", "Unsupervised"};
 
     explicit CMainFrame(KWApp& app);
     ~CMainFrame() override;

@@ -9,10 +9,15 @@ namespace velmora {
 
 namespace {
 
-// The outline of a rectangle stays inside it, its right and bottom edges outside.
-QRect Outline(const Rect& r) {
+// The pixels of a rectangle: its right and bottom edges lie outside.
+QRect Pixels(const Rect& r) {
     return QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
                  QPoint(std::max(r.left, r.right) - 1, std::max(r.top, r.bottom) - 1));
+}
+
+// QPainter strokes a rectangle one pixel beyond its right and bottom edges.
+QRect Outline(const Rect& r) {
+    return Pixels(r).adjusted(0, 0, -1, -1);
 }
 
 QPolygon ToPolygon(std::span<const Point> points) {
@@ -30,8 +35,7 @@ QtDeviceContext::QtDeviceContext(QPainter& painter) : painter_(painter) {
 }
 
 void QtDeviceContext::SetPen(Colour colour, int width, PenStyle style) {
-    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
-                                               Qt::NoPen};
+    static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::NoPen};
     QPen pen(ToQColor(colour), std::clamp(width, 0, 64), kStyles[static_cast<int>(style) & 3]);
     pen.setCapStyle(Qt::FlatCap);
     painter_.setPen(pen);
@@ -70,7 +74,7 @@ void QtDeviceContext::Ellipse(const Rect& r) {
 }
 
 void QtDeviceContext::FillRect(const Rect& r, Colour colour) {
-    painter_.fillRect(Outline(r).adjusted(0, 0, 1, 1), ToQColor(colour));
+    painter_.fillRect(Pixels(r), ToQColor(colour));
 }
 
 void QtDeviceContext::Text(Point topLeft, std::string_view text) {
@@ -84,7 +88,7 @@ void QtDeviceContext::Text(Point topLeft, std::string_view text) {
 void QtDeviceContext::DrawIcon(std::uint16_t iconId, const Rect& dest) {
     // Until the icon store arrives every icon is a framed tile with its number.
     const QRect box = Outline(dest);
-    if (box.isEmpty()) return;
+    if (Pixels(dest).isEmpty()) return;
     painter_.save();
     painter_.setPen(QPen(QColor(64, 64, 96), 1));
     painter_.setBrush(QColor(214, 222, 240));

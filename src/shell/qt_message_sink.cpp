@@ -29,8 +29,8 @@ void QtMessageSink::Flush() {
                                                                           : QMessageBox::Warning;
         const QString caption =
             m.caption.empty() ? QString(kDefaultCaption) : QString::fromStdString(m.caption);
-        auto* box = new QMessageBox(icon, caption, QString::fromStdString(m.text),
-                                    QMessageBox::Ok, parentWidget_);
+        auto* box = new QMessageBox(icon, caption, QString::fromStdString(m.text), QMessageBox::Ok,
+                                    parentWidget_);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         box->show();
