@@ -13,13 +13,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshFolder(const std::string& name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("velmora-test-" + std::to_string(::getpid())) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A folder of the test's own, gone when the test ends.
+class Scratch {
+public:
+    explicit Scratch(const std::string& name)
+        : dir_(fs::temp_directory_path() /
+               ("velmora-test-" + std::to_string(::getpid()) + "-" + name)) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    const fs::path& operator*() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
 
 long DeadPid() {
     const pid_t child = ::fork();
@@ -34,7 +42,8 @@ void Touch(const fs::path& file, const std::string& text = "x") {
 }
 
 TEST(InstanceTempFolder, StaleFoldersOfDeadInstancesGoLiveOnesStay) {
-    const fs::path base = FreshFolder("stale");
+    const Scratch scratch("stale");
+    const fs::path base = *scratch;
     ::chmod(base.c_str(), 0700);
     const long dead = DeadPid();
     ASSERT_FALSE(ProcessIsAlive(dead));
@@ -55,7 +64,8 @@ TEST(InstanceTempFolder, StaleFoldersOfDeadInstancesGoLiveOnesStay) {
 }
 
 TEST(InstanceTempFolder, IsPrivateAndGoesWithTheInstance) {
-    const fs::path base = FreshFolder("own") / "deeper";
+    const Scratch scratch("own");
+    const fs::path base = *scratch / "deeper";
     fs::path made;
     {
         InstanceTempFolder folder(base, 4242);
@@ -72,7 +82,8 @@ TEST(InstanceTempFolder, IsPrivateAndGoesWithTheInstance) {
 }
 
 TEST(SettingsFile, TheTemplateSeedsItOnlyOnce) {
-    const fs::path dir = FreshFolder("seed");
+    const Scratch scratch("seed");
+    const fs::path dir = *scratch;
     Touch(dir / "kw800.ini", "[Settings]\nWindowPos=first\n");
     const fs::path working = dir / "config" / "kw.ini";
     ASSERT_EQ(SeedSettingsFile(working, dir / SettingsTemplateName(800)), 0);
