@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 
 #include "platform/app_folders.h"
 
@@ -99,6 +101,74 @@ TEST(SettingsFile, TheTemplateSeedsItOnlyOnce) {
     EXPECT_EQ(SettingsTemplateName(640), "kw640.ini");
     EXPECT_EQ(SettingsTemplateName(800), "kw800.ini");
     EXPECT_EQ(SettingsTemplateName(1280), "kw1024.ini");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Sets or clears environment variables for one test and puts them back after.
+class Environment {
+public:
+    void Set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(AppFolders, OverridesFirstThenTheUsersFoldersNeverARelativeOne) {
+    Environment env;
+    env.Set("HOME", "/home/u");
+    env.Set("VELMORA_CONFIG_DIR", nullptr);
+    env.Set("VELMORA_DATA_DIR", nullptr);
+    env.Set("VELMORA_TEMP_DIR", nullptr);
+    env.Set("XDG_CONFIG_HOME", "relative/config");
+    env.Set("XDG_RUNTIME_DIR", nullptr);
+    env.Set("XDG_CACHE_HOME", nullptr);
+    AppFolders f = AppFolders::FromEnvironment("/opt/velmora/bin");
+    EXPECT_EQ(f.config, "/home/u/.config/velmora");
+    EXPECT_EQ(f.SettingsFile(), "/home/u/.config/velmora/kw.ini");
+    EXPECT_EQ(f.data, "/opt/velmora/share/velmora") << "installed: no templates beside the program";
+    EXPECT_EQ(f.tempBase, "/home/u/.cache/velmora/tmp");
+
+    env.Set("XDG_CONFIG_HOME", "/xdg/config");
+    env.Set("XDG_RUNTIME_DIR", "/run/user/1000");
+    f = AppFolders::FromEnvironment("/opt/velmora/bin");
+    EXPECT_EQ(f.config, "/xdg/config/velmora");
+    EXPECT_EQ(f.tempBase, "/run/user/1000/velmora");
+
+    env.Set("VELMORA_CONFIG_DIR", "/c");
+    env.Set("VELMORA_DATA_DIR", "/d");
+    env.Set("VELMORA_TEMP_DIR", "/t");
+    f = AppFolders::FromEnvironment("/opt/velmora/bin");
+    EXPECT_EQ(f.config, "/c");
+    EXPECT_EQ(f.data, "/d");
+    EXPECT_EQ(f.tempBase, "/t");
+
+    // A build tree has the templates beside the program.
+    const Scratch build("build");
+    Touch(*build / "kw1024.ini");
+    env.Set("VELMORA_DATA_DIR", nullptr);
+    EXPECT_EQ(AppFolders::FromEnvironment(*build).data, *build);
 }
 
 }  // namespace
