@@ -35,7 +35,6 @@ void QtMessageSink::Flush() {
         box->setModal(false);
         box->show();
         boxes_.append(box);
-        emit Shown(box->text());
     }
 }
 

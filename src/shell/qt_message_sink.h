@@ -33,9 +33,6 @@ public:
     // The boxes still on screen, oldest first.
     QList<QMessageBox*> OpenBoxes() const;
 
-signals:
-    void Shown(const QString& text);
-
 private:
     void Flush();
 
