@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds Velmora into build/ and shows the
-# bundled example breadboard with velmora-run.
+# Installs what the build needs, builds Velmora into build/ and opens the
+# bundled example breadboard in the desktop program velmora. Without a display
+# it prints the breadboard with velmora-run instead.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -8,7 +9,8 @@ root="$(pwd)"
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
 
-packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
+          qt6-base-dev fonts-dejavu-core xdg-utils)
 
 
 # A build directory configured from another checkout cannot be reused.
@@ -29,5 +31,11 @@ drop_stale_build build
 CC="${CC:-gcc}" CXX="${CXX:-g++}" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j2
 
-echo "== velmora-run info examples/network.bb"
-build/src/velmora-run info examples/network.bb
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "== no display (\$DISPLAY and \$WAYLAND_DISPLAY are unset); showing the breadboard as text"
+    echo "== velmora-run info examples/network.bb"
+    build/src/velmora-run info examples/network.bb
+    exit 0
+fi
+echo "== velmora examples/network.bb"
+exec build/src/velmora examples/network.bb

@@ -2,7 +2,7 @@
 # Builds Velmora three ways and runs every check:
 #   (a) gcc build in build/, ctest
 #   (b) clang build with ASan+UBSan in build-asan/, ctest
-#   (c) clang libFuzzer build in build-fuzz/, a bounded run of archive_fuzzer
+#   (c) clang libFuzzer build in build-fuzz/ (core only, no Qt), a bounded run of archive_fuzzer
 # Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
 # VELMORA_FUZZ_SECONDS set the fuzz stage (defaults 400000 runs, seed 1, 240 s).
 set -euo pipefail
@@ -13,7 +13,7 @@ root="$(pwd)"
 source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
-          clang clang-14 libclang-rt-14-dev llvm-14)
+          clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev fonts-dejavu-core)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
 # passes in CI. The time limit only guards against a slow machine.
 fuzz_seconds="${VELMORA_FUZZ_SECONDS:-240}"
@@ -98,7 +98,8 @@ banner "(b) ctest in build-asan/"
 run_ctest build-asan
 
 banner "(c) clang libFuzzer build in build-fuzz/"
-configure build-fuzz clang clang++ -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF
+configure build-fuzz clang clang++ -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF \
+    -DVELMORA_GUI=OFF
 cmake --build build-fuzz -j2 --target archive_fuzzer
 
 banner "(c) archive_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"

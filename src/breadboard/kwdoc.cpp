@@ -19,6 +19,12 @@ KWdoc::~KWdoc() {
     root_.reset();
 }
 
+void KWdoc::SetModifiedFlag(bool modified) {
+    if (modified_ == modified) return;
+    modified_ = modified;
+    if (modifiedListener_) modifiedListener_(modified);
+}
+
 void KWdoc::SetView(ViewHost* view) {
     view_ = view;
 }
@@ -45,7 +51,7 @@ void KWdoc::EmptyBreadboard() {
 
 void KWdoc::FinishLoading() {
     readyToDraw = true;
-    modified_ = false;
+    SetModifiedFlag(false);
     if (view_) {
         view_->SetScrollExtent({width, height});
         view_->RedrawAll();
@@ -126,7 +132,7 @@ std::optional<std::string> KWdoc::Save(const std::filesystem::path& path) {
     }
     if (const int error = WriteFileAtomically(path, bytes); error != 0)
         return SaveErrorMessage(error, path.string());
-    modified_ = false;
+    SetModifiedFlag(false);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,10 +52,14 @@ public:
     void Serialize(Archive& ar);
 
     bool IsModified() const { return modified_; }
-    void SetModifiedFlag(bool modified) { modified_ = modified; }
+    void SetModifiedFlag(bool modified);
+    // Told each time the modified flag changes, so that the window title follows it.
+    void SetModifiedListener(std::function<void(bool modified)> listener) {
+        modifiedListener_ = std::move(listener);
+    }
 
     // DocumentHost
-    void SetModified() override { modified_ = true; }
+    void SetModified() override { SetModifiedFlag(true); }
     ViewHost* View() override { return view_; }
     MessageReporter& Messages() override { return messages_; }
     WindowFactory& Windows() override { return windows_; }
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<NPaletteView> root_;
     ViewHost* view_ = nullptr;
     bool modified_ = false;
+    std::function<void(bool)> modifiedListener_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,17 @@
+// Paints a breadboard: background, connection lines, then the components that
+// meet the clip rectangle, head of the list first. Screen and printer alike.
+#pragma once
+
+#include "platform/device_context.h"
+#include "platform/geometry.h"
+
+namespace velmora {
+
+class KWdoc;
+
+inline constexpr Colour kLinkColour{0, 0, 0};
+
+// Does nothing while the document is not ready to draw.
+void DrawBreadboard(KWdoc& doc, DeviceContext& dc, const Rect& clip);
+
+}  // namespace velmora

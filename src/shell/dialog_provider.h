@@ -1,0 +1,38 @@
+// The questions the main window asks the user. Tests answer them instead of
+// modal dialogs.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QPrinter;
+class QWidget;
+
+namespace velmora {
+
+class DialogProvider {
+public:
+    enum class SaveAnswer { Save, Discard, Cancel };
+
+    virtual ~DialogProvider() = default;
+    // An empty answer means the user cancelled.
+    virtual QString OpenFileName(QWidget* parent, const QString& folder) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+    // Asked before unsaved changes would be lost.
+    virtual SaveAnswer AskToSave(QWidget* parent, const QString& documentName) = 0;
+    // The print dialog; false when the user cancelled.
+    virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+    virtual bool OpenUrl(const QUrl& url) = 0;
+};
+
+// The real dialogs.
+class QtDialogProvider final : public DialogProvider {
+public:
+    QString OpenFileName(QWidget* parent, const QString& folder) override;
+    QString SaveFileName(QWidget* parent, const QString& suggested) override;
+    SaveAnswer AskToSave(QWidget* parent, const QString& documentName) override;
+    bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
+    bool OpenUrl(const QUrl& url) override;
+};
+
+}  // namespace velmora

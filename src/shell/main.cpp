@@ -1,0 +1,21 @@
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+
+#include "shell/kw_app.h"
+#include "shell/main_frame.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Velmora");
+    QApplication::setApplicationVersion(VELMORA_VERSION);
+
+    const auto folders = velmora::AppFolders::FromEnvironment(
+        QDir(QApplication::applicationDirPath()).absolutePath().toStdString());
+    velmora::KWApp app(folders);
+    app.Show();
+    // A breadboard named on the command line is opened at once.
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) app.MainFrame().OpenDocument(args.at(1));
+    return QApplication::exec();
+}

@@ -1,0 +1,147 @@
+// CMainFrame: the main window with its menus, toolbars, palette slots, status
+// bar and the breadboard, and the document commands New, Open, Save, Save As,
+// printing and help.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/app_settings.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QToolBar;
+
+namespace velmora {
+
+class CanvasView;
+class KWApp;
+class KWdoc;
+class SignOnWindow;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Command ids, as the settings file and later modules know them.
+    enum CommandId : int {
+        kIdNew = 57600,
+        kIdOpen = 57601,
+        kIdSave = 57603,
+        kIdSaveAs = 57604,
+        kIdPrintSetup = 57606,
+        kIdPrint = 57607,
+        kIdPrintPreview = 57608,
+        kIdRecentFirst = 57616,  // to 57619
+        kIdExit = 57665,
+        kIdUndo = 57643,
+        kIdCut = 57635,
+        kIdCopy = 57634,
+        kIdPaste = 57637,
+        kIdAlignTop = 32794,
+        kIdAlignLeft = 32796,
+        kIdAlignRight = 32797,
+        kIdAlignBottom = 32798,
+        kIdNeuralWizard = 32795,
+        kIdRunDemo = 32803,
+        kIdCodeGenerator = 32799,
+        kIdImportDll = 32800,
+        kIdSystemBar = 59392,
+        kIdStatusBar = 59393,
+        kIdInspector = 32779,
+        kIdSelectionCursor = 32786,
+        kIdHelpContents = 57666,
+        kIdUsingHelp = 57667,
+        kIdAbout = 57664,
+        kIdFirstPalette = 59450,
+        kIdFirstToolbar = 59550,
+    };
+    // The sites bars dock in, as the bar layout names them.
+    enum DockSiteId : std::uint32_t {
+        kDockTop = 59601,
+        kDockBottom = 59602,
+        kDockLeft = 59603,
+        kDockRight = 59604,
+    };
+    static constexpr std::array<const char*, 12> kPaletteNames = {
+        "Axon",       "Backprop", "Controls", "Error",   "Input",        "Gradient Search",
+        "MemoryAxon", "Probes",   "Schedule", "Synapse", "Transmitters", "Unsupervised"};
+
+    explicit CMainFrame(KWApp& app);
+    ~CMainFrame() override;
+
+    QAction* Command(int id) const;
+    QWidget* Bar(std::uint32_t barId) const;
+    QToolBar* Palette(const QString& name) const;
+    CanvasView& Canvas() { return *canvas_; }
+    QPrinter& Printer() { return *printer_; }
+
+    // Palettes get a Palettes menu item; toolbars are listed in the ToolBars menu already.
+    void AddPalette(const QString& name, QToolBar* palette);
+    void AddToolbar(const QString& name, QToolBar* toolbar);
+
+    QString GetLastOpenDirectory() const { return lastOpenDirectory_; }
+    void SetLastOpenDirectory(const QString& folder) { lastOpenDirectory_ = folder; }
+
+    // Asks to save a modified breadboard before it is emptied; false: leave it as it is.
+    bool ConfirmDiscard();
+    void NewDocument();
+    bool OpenDocument(const QString& path);
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    QString DocumentPath() const { return path_; }
+    QString DocumentName() const;
+
+    BarLayout CaptureBarLayout() const;
+    void ApplyBarLayout(const BarLayout& layout);
+
+    // The first display: the saved placement, then the sign-on window goes.
+    void ShowFirstTime(SignOnWindow* signOn);
+    // Writes what the settings keep; called as the window closes.
+    void StoreSettings(IniFile& ini) const;
+
+    void RefreshRecentFiles();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* MakeCommand(int id, const QString& text, const QKeySequence& key = {},
+                         const QString& tip = {});
+    void CreateMenus();
+    void CreateBars();
+    void DockDefaultLayout();
+    void UpdateTitle();
+    void ShowError(const QString& text);
+    void Print();
+    void PrintPreview();
+    void PrintSetup();
+    void About();
+    void OpenHelp(const QString& anchor);
+    void OpenRecent(int index);
+
+    KWApp& app_;
+    KWdoc& doc_;
+    CanvasView* canvas_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    std::map<int, QAction*> commands_;
+    std::map<std::uint32_t, QWidget*> bars_;
+    std::vector<QToolBar*> palettes_;
+    std::vector<QToolBar*> toolbars_;
+    QToolBar* systemBar_ = nullptr;
+    QMenu* palettesMenu_ = nullptr;
+    QMenu* toolbarsMenu_ = nullptr;
+    std::array<QAction*, 4> recentActions_{};
+    QAction* recentSeparator_ = nullptr;
+    QString path_;
+    QString lastOpenDirectory_;
+    bool settingsRestored_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,320 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <fstream>
+#include <functional>
+
+#include "breadboard/kwdoc.h"
+#include "shell/canvas_view.h"
+#include "shell/main_frame.h"
+#include "shell/qt_message_sink.h"
+#include "shell/sign_on_window.h"
+#include "shell_fixture.h"
+
+namespace velmora::test {
+namespace {
+
+std::vector<char> Bytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QStringList MenuItems(CMainFrame& frame, const QString& title) {
+    QStringList items;
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->menu() && a->text().remove('&') == title)
+            for (QAction* item : a->menu()->actions())
+                if (!item->isSeparator() && item->isVisible()) items << item->text().remove('&');
+    return items;
+}
+
+using DocumentCommands = ShellTest;
+
+TEST_F(DocumentCommands, OpenSaveAsSaveAndNewThroughKeysAndMenus) {
+    Start();
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Velmora");
+    const QString network = Copy("examples/network.bb", "network.bb");
+    dialogs.openAnswer = network;
+    Press(QKeySequence("Ctrl+O"));
+    EXPECT_EQ(Frame().windowTitle(), "network.bb - Velmora");
+    EXPECT_EQ(Doc().GetRoot()->Children().size(), 3u);
+
+    const QString copy = QString::fromStdString((root / "copy.bb").string());
+    dialogs.saveAnswer = copy;
+    ChooseMenuItem("File", "Save As...");
+    EXPECT_EQ(Frame().windowTitle(), "copy.bb - Velmora");
+    EXPECT_EQ(Bytes(copy), Bytes(network)) << "a breadboard read and written back is unchanged";
+
+    Doc().SetModified();  // a component changed
+    EXPECT_EQ(Frame().windowTitle(), "copy.bb* - Velmora");
+    fs::remove(copy.toStdString());
+    Press(QKeySequence("Ctrl+S"));
+    EXPECT_EQ(dialogs.saveSuggestions.size(), 1u) << "a named breadboard saves without a dialog";
+    EXPECT_TRUE(fs::exists(copy.toStdString()));
+    EXPECT_EQ(Frame().windowTitle(), "copy.bb - Velmora");
+
+    Press(QKeySequence("Ctrl+N"));
+    EXPECT_TRUE(dialogs.askedAbout.empty()) << "nothing to save, nothing asked";
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Velmora");
+    EXPECT_TRUE(Doc().GetRoot()->Children().empty());
+
+    dialogs.saveAnswer.clear();  // the user cancels the Save As dialog
+    Press(QKeySequence("Ctrl+S"));
+    ASSERT_EQ(dialogs.saveSuggestions.size(), 2u);
+    EXPECT_TRUE(dialogs.saveSuggestions[1].endsWith("/Untitled"));
+    EXPECT_EQ(Frame().windowTitle(), "Untitled - Velmora");
+}
+
+TEST_F(DocumentCommands, TheScrollExtentFollowsTheBreadboardSize) {
+    Start();
+    dialogs.openAnswer = Copy("tests/fixtures/size3000x500.bb", "wide.bb");
+    Press(QKeySequence("Ctrl+O"));
+    CanvasView& canvas = Frame().Canvas();
+    EXPECT_EQ(canvas.Extent(), (Size{3000, 500}));
+    EXPECT_EQ(canvas.horizontalScrollBar()->maximum(), 3000 - canvas.viewport()->width());
+    canvas.horizontalScrollBar()->setValue(700);
+    EXPECT_EQ(canvas.ToLogical(QPoint(5, 6)),
+              (Point{705, 6 + canvas.verticalScrollBar()->value()}));
+}
+
+// Unsaved changes and each command that would throw them away.
+enum class Trigger { New, Open, Close };
+struct SaveQuestionCase {
+    Trigger trigger;
+    DialogProvider::SaveAnswer answer;
+};
+
+class SaveQuestion : public ShellTest, public ::testing::WithParamInterface<SaveQuestionCase> {};
+
+TEST_P(SaveQuestion, ComesBeforeAnythingEmptiesAModifiedBreadboard) {
+    const auto [trigger, answer] = GetParam();
+    Start();
+    const std::string saved = (root / "saved.bb").string();
+    dialogs.saveAnswer = QString::fromStdString(saved);
+    dialogs.openAnswer = Copy("tests/fixtures/stack.bb", "stack.bb");
+    dialogs.saveQuestionAnswer = answer;
+    Doc().SetModified();
+
+    switch (trigger) {
+        case Trigger::New:
+            Press(QKeySequence("Ctrl+N"));
+            break;
+        case Trigger::Open:
+            Press(QKeySequence("Ctrl+O"));
+            break;
+        case Trigger::Close:
+            Frame().close();
+            break;
+    }
+
+    EXPECT_EQ(dialogs.askedAbout, std::vector<QString>{"Untitled"});
+    const bool proceeded = answer != DialogProvider::SaveAnswer::Cancel;
+    EXPECT_EQ(fs::exists(saved), answer == DialogProvider::SaveAnswer::Save);
+    EXPECT_EQ(Frame().isVisible(), trigger != Trigger::Close || !proceeded);
+    if (!proceeded) {
+        EXPECT_TRUE(Doc().IsModified());
+        EXPECT_EQ(Frame().windowTitle(), "Untitled* - Velmora");
+        EXPECT_TRUE(dialogs.openFolders.empty()) << "no file dialog after Cancel";
+        EXPECT_FALSE(fs::exists(folders.SettingsFile()) &&
+                     ReadSettingsFile().find("General-Summary") != std::string::npos)
+            << "a cancelled close writes no settings";
+    } else if (trigger == Trigger::Open) {
+        EXPECT_EQ(Frame().windowTitle(), "stack.bb - Velmora");
+    } else if (trigger == Trigger::New) {
+        EXPECT_FALSE(Doc().IsModified());
+        EXPECT_EQ(Frame().windowTitle(), "Untitled - Velmora");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllCommands, SaveQuestion,
+    ::testing::Values(SaveQuestionCase{Trigger::New, DialogProvider::SaveAnswer::Cancel},
+                      SaveQuestionCase{Trigger::New, DialogProvider::SaveAnswer::Discard},
+                      SaveQuestionCase{Trigger::New, DialogProvider::SaveAnswer::Save},
+                      SaveQuestionCase{Trigger::Open, DialogProvider::SaveAnswer::Cancel},
+                      SaveQuestionCase{Trigger::Open, DialogProvider::SaveAnswer::Discard},
+                      SaveQuestionCase{Trigger::Open, DialogProvider::SaveAnswer::Save},
+                      SaveQuestionCase{Trigger::Close, DialogProvider::SaveAnswer::Cancel},
+                      SaveQuestionCase{Trigger::Close, DialogProvider::SaveAnswer::Discard},
+                      SaveQuestionCase{Trigger::Close, DialogProvider::SaveAnswer::Save}));
+
+TEST_F(DocumentCommands, ASaveThatFailsDuringTheQuestionKeepsTheBreadboard) {
+    Start();
+    dialogs.saveAnswer = QString::fromStdString((root / "no-such-folder" / "x.bb").string());
+    dialogs.saveQuestionAnswer = DialogProvider::SaveAnswer::Save;
+    Doc().SetModified();
+    Press(QKeySequence("Ctrl+N"));
+    Settle();
+    EXPECT_TRUE(Doc().IsModified()) << "the work stays when it could not be saved";
+    ASSERT_EQ(app->Sink().OpenBoxes().size(), 1);
+    EXPECT_TRUE(app->Sink().OpenBoxes()[0]->text().startsWith(
+        "An unexpected error occurred while writing"));
+}
+
+TEST_F(DocumentCommands, AFileThatCannotBeReadShowsWhyAndLeavesAnEmptyBreadboard) {
+    Start();
+    const QString garbage = QString::fromStdString((root / "garbage.bb").string());
+    std::ofstream(garbage.toStdString()) << "not a breadboard at all";
+    struct Case {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {garbage, "Unexpected file format."},
+        {QString::fromStdString((root / "missing.bb").string()),
+         QString::fromStdString((root / "missing.bb").string()) + "\nCannot find this file."},
+    };
+    for (const Case& c : cases) {
+        dialogs.openAnswer = Copy("examples/network.bb", "good.bb");
+        Press(QKeySequence("Ctrl+O"));
+        dialogs.openAnswer = c.path;
+        Press(QKeySequence("Ctrl+O"));
+        EXPECT_TRUE(app->Sink().OpenBoxes().empty()) << "boxes wait for the event loop";
+        Settle();
+        const auto boxes = app->Sink().OpenBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0]->text().startsWith(c.message)) << boxes[0]->text().toStdString();
+        EXPECT_EQ(boxes[0]->windowTitle(), "Velmora");
+        EXPECT_EQ(Frame().windowTitle(), "Untitled - Velmora");
+        EXPECT_TRUE(Doc().GetRoot()->Children().empty());
+        EXPECT_EQ(app->Recent().Entries().front(), (root / "good.bb").string());
+        QTest::mouseClick(boxes[0]->button(QMessageBox::Ok), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(app->Sink().OpenBoxes().empty());
+    }
+}
+
+TEST_F(DocumentCommands, RecentFilesAreListedNewestFirstAndOpenFromTheMenu) {
+    Start();
+    const QString a = Copy("examples/network.bb", "a.bb");
+    const QString b = Copy("tests/fixtures/stack.bb", "b.bb");
+    for (const QString& path : {a, b}) {
+        dialogs.openAnswer = path;
+        Press(QKeySequence("Ctrl+O"));
+    }
+    QStringList items = MenuItems(Frame(), "File");
+    ASSERT_TRUE(items.contains("1 " + b) && items.contains("2 " + a))
+        << items.join("|").toStdString();
+    ChooseMenuItem("File", "2 " + a);
+    EXPECT_EQ(Frame().windowTitle(), "a.bb - Velmora");
+    items = MenuItems(Frame(), "File");
+    EXPECT_TRUE(items.contains("1 " + a) && items.contains("2 " + b));
+}
+
+using MainWindow = ShellTest;
+
+TEST_F(MainWindow, PalettesMenuShowsAndHidesEachPaletteInItsOrder) {
+    Start();
+    QStringList names;
+    for (const char* name : CMainFrame::kPaletteNames) names << name;
+    EXPECT_EQ(MenuItems(Frame(), "Palettes"), names);
+    EXPECT_EQ(MenuItems(Frame(), "ToolBars"), (QStringList{"System", "Alignment"}));
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Axon")), Qt::BottomToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Probes")), Qt::RightToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Schedule")), Qt::TopToolBarArea);
+
+    QToolBar* probes = Frame().Palette("Probes");
+    ASSERT_TRUE(probes->isVisible());
+    ChooseMenuItem("Palettes", "Probes");
+    EXPECT_FALSE(probes->isVisible());
+    EXPECT_FALSE(Frame().Command(CMainFrame::kIdFirstPalette + 7)->isChecked());
+    ChooseMenuItem("Palettes", "Probes");
+    EXPECT_TRUE(probes->isVisible());
+    ChooseMenuItem("View", "Status Bar");
+    EXPECT_FALSE(Frame().statusBar()->isVisible());
+}
+
+TEST_F(MainWindow, PrintingRendersTheBreadboardIntoAPdf) {
+    Start();
+    dialogs.openAnswer = Copy("examples/network.bb", "network.bb");
+    Press(QKeySequence("Ctrl+O"));
+    const fs::path pdf = root / "breadboard.pdf";
+    dialogs.pdfPath = QString::fromStdString(pdf.string());
+    Press(QKeySequence("Ctrl+P"));
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto bytes = Bytes(dialogs.pdfPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+    EXPECT_GT(bytes.size(), 2000u);
+    fs::copy_file(pdf, fs::path(VELMORA_TEST_OUT) / "breadboard.pdf",
+                  fs::copy_options::overwrite_existing);
+
+    ChooseMenuItem("File", "Print Preview");
+    Settle();
+    QDialog* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QPrintPreviewDialog") && w->isVisible())
+            preview = qobject_cast<QDialog*>(w);
+    ASSERT_TRUE(preview);
+    preview->close();
+}
+
+TEST_F(MainWindow, ScreenshotShowsTheBreadboard) {
+    Start(1024);
+    Frame().resize(1000, 700);
+    dialogs.openAnswer = Copy("examples/network.bb", "network.bb");
+    Press(QKeySequence("Ctrl+O"));
+    Settle();
+    const QImage shot = Frame().grab().toImage();
+    const fs::path png = fs::path(VELMORA_TEST_OUT) / "main-window.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(png.string())));
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(1000, 700));
+
+    // The first axon's icon stands at (100..132, 468..500) on the breadboard.
+    CanvasView& canvas = Frame().Canvas();
+    const QPoint icon = canvas.viewport()->mapTo(&Frame(), canvas.ToClient({116, 484}));
+    const QPoint empty = canvas.viewport()->mapTo(&Frame(), canvas.ToClient({700, 300}));
+    EXPECT_EQ(shot.pixelColor(empty), QColor(Qt::white));
+    EXPECT_NE(shot.pixelColor(icon), QColor(Qt::white));
+}
+
+TEST_F(MainWindow, HelpOpensTheBundledManualAboutShowsTheProgram) {
+    Start();
+    Press(QKeySequence(Qt::Key_F1));
+    ChooseMenuItem("Help", "Using Help");
+    ASSERT_EQ(dialogs.openedUrls.size(), 2u);
+    EXPECT_TRUE(dialogs.openedUrls[0].isLocalFile());
+    EXPECT_TRUE(QFile::exists(dialogs.openedUrls[0].toLocalFile()));
+    EXPECT_TRUE(dialogs.openedUrls[0].toLocalFile().endsWith("/velmora.html"));
+    EXPECT_EQ(dialogs.openedUrls[1].fragment(), "using-help");
+
+    fs::remove(folders.data / "velmora.html");
+    Press(QKeySequence(Qt::Key_F1));
+    Settle();
+    ASSERT_EQ(app->Sink().OpenBoxes().size(), 1);
+    EXPECT_EQ(app->Sink().OpenBoxes()[0]->text(),
+              "Could not locate Help file.  Please contact Tarnwell for assistance.");
+
+    ChooseMenuItem("Help", "About Velmora...");
+    auto* about = Frame().findChild<QDialog*>("AboutDialog");
+    ASSERT_TRUE(about && about->isVisible());
+    EXPECT_EQ(about->windowTitle(), "About Velmora");
+    QPointer<QDialog> watch(about);
+    QTest::mouseClick(about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+    Settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(MainWindow, TheSignOnWindowGoesAtAClickWithoutBlocking) {
+    Start(800, true);
+    QPointer<SignOnWindow> signOn(app->SignOn());
+    ASSERT_TRUE(signOn && signOn->isVisible());
+    EXPECT_EQ(signOn->size(), QSize(499, 425));
+    EXPECT_TRUE(Frame().isVisible()) << "the main window is up while it shows";
+    QTest::mouseClick(signOn, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(signOn.isNull());
+}
+
+}  // namespace
+}  // namespace velmora::test

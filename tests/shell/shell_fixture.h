@@ -1,0 +1,88 @@
+// A desktop program started with folders of its own under the build tree and
+// dialogs the test answers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <QPrinter>
+#include <QString>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/app_folders.h"
+#include "shell/dialog_provider.h"
+#include "shell/kw_app.h"
+
+class QAction;
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+class FakeDialogs final : public DialogProvider {
+public:
+    QString OpenFileName(QWidget*, const QString& folder) override {
+        openFolders.push_back(folder);
+        return openAnswer;
+    }
+    QString SaveFileName(QWidget*, const QString& suggested) override {
+        saveSuggestions.push_back(suggested);
+        return saveAnswer;
+    }
+    SaveAnswer AskToSave(QWidget*, const QString& name) override {
+        askedAbout.push_back(name);
+        return saveQuestionAnswer;
+    }
+    bool SetUpPrinter(QWidget*, QPrinter& printer) override {
+        if (pdfPath.isEmpty()) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls.push_back(url);
+        return true;
+    }
+
+    QString openAnswer;
+    QString saveAnswer;
+    SaveAnswer saveQuestionAnswer = SaveAnswer::Cancel;
+    QString pdfPath;
+    std::vector<QString> openFolders;
+    std::vector<QString> saveSuggestions;
+    std::vector<QString> askedAbout;
+    std::vector<QUrl> openedUrls;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest();
+    ~ShellTest() override;
+
+    // A start of the program: folders of this test, no sign-on window.
+    void Start(int screenWidth = 800, bool signOn = false);
+    // Closes the main window as the user would, then ends the program.
+    void Stop();
+
+    CMainFrame& Frame() { return app->MainFrame(); }
+    KWdoc& Doc() { return app->Document(); }
+    // Presses the keys on the main window, as the user would.
+    void Press(const QKeySequence& keys);
+    // Opens the menu and clicks the item with the mouse.
+    void ChooseMenuItem(const QString& menu, const QString& item);
+    // Lets queued work run (message boxes appear).
+    static void Settle();
+    QString Copy(const std::string& sourceFile, const std::string& as);
+    std::string ReadSettingsFile() const;
+
+    static fs::path SourcePath(const std::string& relative);
+    fs::path root;
+    AppFolders folders;
+    FakeDialogs dialogs;
+    std::unique_ptr<KWApp> app;
+};
+
+}  // namespace velmora::test
