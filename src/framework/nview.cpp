@@ -132,6 +132,15 @@ void NPaletteView::SerializeRoot(Archive& ar) {
     if (ar.IsLoading()) ForgetParentReference();
 }
 
+void NPaletteView::ResolveCopies(std::span<NObject* const> copies) {
+    // The temporary root holds the copies only until the passes are done.
+    NPaletteView temporary;
+    for (NObject* copy : copies) temporary.children_.Append(copy);
+    RunLoadPasses(temporary, true);
+    temporary.children_.ReleaseAll();
+    for (NObject* copy : copies) copy->parent_ = nullptr;
+}
+
 void NPaletteView::OnObjectAdded(NObject& added) {
     if (Parent()) return;  // only the root of a breadboard numbers
     // The added object takes the lowest number at or above the counter that no
