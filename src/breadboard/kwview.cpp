@@ -600,11 +600,11 @@ bool KWview::Paste() {
     NPaletteView& root = Root();
     ClearSelection();
 
-    std::vector<NObject*> copies;
-    copies.reserve(clipboard_.size());
-    for (auto& c : clipboard_) copies.push_back(c.release());
+    std::vector<NObject*> read;
+    read.reserve(clipboard_.size());
+    for (auto& c : clipboard_) read.push_back(c.release());
     clipboard_.clear();
-    NPaletteView::ResolveCopies(copies);
+    const std::vector<NObject*> copies = NPaletteView::ResolveCopies(read);
 
     // Decided for all before any is added: whether a copy belongs to something
     // depends only on what came along.

@@ -211,8 +211,8 @@ NObject* NObject::Duplicate() {
     const std::vector<std::uint8_t> bytes = out.TakeBytes();
     Archive in(bytes);
     NObject* copy = in.ReadObject<NObject>(false).release();
-    NPaletteView::ResolveCopies({&copy, 1});
-    return copy;
+    const std::vector<NObject*> left = NPaletteView::ResolveCopies({&copy, 1});
+    return left.empty() ? nullptr : left.front();
 }
 
 void ClaimStoredIdentities(Archive& ar, NObject& top) {

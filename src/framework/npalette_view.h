@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "framework/nobject.h"
 
@@ -25,9 +26,11 @@ public:
 
     // Brings parentless copies read from an archive to life together, through
     // the copy passes over one temporary root: references between them hold,
-    // references that lead outside the set become null. Nothing is numbered
-    // or notified, and the copies stay parentless.
-    static void ResolveCopies(std::span<NObject* const> copies);
+    // references that lead outside the set become null. Nothing is numbered or
+    // notified. A pass may take a copy apart (an input whose mate belongs to
+    // nobody goes with that mate); the answer is the copies that are left, in
+    // their order, each parentless again.
+    static std::vector<NObject*> ResolveCopies(std::span<NObject* const> copies);
 
     std::int32_t NextMagicNumber() const { return magicNumber; }
     void ResetMagicNumbers() { magicNumber = 1; }

@@ -154,6 +154,30 @@ TEST(Clipboard, ConnectorsAndBendPointsWithoutTheirComponentAreNotPasted) {
     EXPECT_EQ(CountOf(b.root(), NMaleConnector::classRecord), males + 1) << "the axon's own";
 }
 
+// A file may leave an output connector lying on the breadboard while mated;
+// copied with its receiver but not its sender, it goes while the copies are
+// brought to life, and must not be touched after.
+TEST(Clipboard, ACopyTakenApartWhileComingToLifeIsNotPasted) {
+    Board b;
+    auto* sender = Place<TestSynapse>(b.root(), 100, 500);
+    auto* receiver = Place<TestAxon>(b.root(), 300, 500);
+    ASSERT_TRUE(test::Cable(*sender, *receiver));
+    NConnector* male = sender->outputConnectors[0];
+    male->MoveToRoot();
+    ASSERT_EQ(male->mate, receiver->inputConnectors[0]);
+    b.view.Select(receiver, false);
+    b.view.Select(male, true);
+    ASSERT_TRUE(b.view.Copy());
+    ASSERT_TRUE(b.view.Paste());
+    ASSERT_EQ(b.view.Selection().size(), 1u);
+    auto* copy = DynamicCast<TestAxon>(b.view.Selection()[0]);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->inputConnectors.size(), 1u) << "a free input instead of the one that went";
+    EXPECT_EQ(copy->inputConnectors[0]->mate, nullptr);
+    EXPECT_EQ(CountOf(b.root(), NMaleConnector::classRecord), 3u)
+        << "the two axons' and the original";
+}
+
 TEST(Clipboard, ASynapseCopiedWithoutItsReceiverGetsAFreeOutput) {
     Board b;
     Pair pair(b, 100, 500);
