@@ -178,6 +178,25 @@ TEST(Clipboard, ACopyTakenApartWhileComingToLifeIsNotPasted) {
         << "the two axons' and the original";
 }
 
+// The usual case of the one above: a receiver copied without its sender,
+// while it keeps a spare input, as components that take several inputs do.
+TEST(Clipboard, AReceiverCopiedWithoutItsSenderKeepsItsSpareInput) {
+    Board b;
+    auto* sender = Place<TestSynapse>(b.root(), 100, 500);
+    auto* receiver = Place<TestAxon>(b.root(), 300, 500);
+    ASSERT_TRUE(test::Cable(*sender, *receiver));
+    receiver->CreateInputConnector();
+    b.view.Select(receiver, false);
+    ASSERT_TRUE(b.view.Copy());
+    ASSERT_TRUE(b.view.Paste());
+    auto* copy = DynamicCast<TestAxon>(b.view.Selection().at(0));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->inputConnectors.size(), 1u) << "the spare, the cabled one went";
+    EXPECT_TRUE(NLatticeEngine::IsFreeInput(*copy->inputConnectors[0]));
+    EXPECT_TRUE(LinkedInputs(*copy).empty());
+    EXPECT_EQ(LinkedInputs(*receiver), std::vector<NKernel*>{sender->kernel.get()});
+}
+
 TEST(Clipboard, ASynapseCopiedWithoutItsReceiverGetsAFreeOutput) {
     Board b;
     Pair pair(b, 100, 500);
