@@ -372,6 +372,8 @@ void KWview::OnRightButtonDown(Point client, Modifiers) {
     ConnectSelectionTo(Root().HitTest(ClientToLogical(client), nullptr));
 }
 
+void KWview::OnRightButtonUp(Point, Modifiers) {}
+
 // ---------------------------------------------------------------- palettes
 
 void KWview::SetArmedPaletteItem(PaletteItem* item) {

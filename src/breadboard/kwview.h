@@ -80,6 +80,7 @@ public:
     void OnLeftButtonUp(Point client, Modifiers keys);
     void OnLeftDoubleClick(Point client, Modifiers keys);  // does nothing
     void OnRightButtonDown(Point client, Modifiers keys);
+    void OnRightButtonUp(Point client, Modifiers keys);  // does nothing: cabling is on the press
     // The widget lost the mouse in the middle of a drag: the drag is dropped, nothing is deleted.
     void OnCaptureLost();
     // Answers whether the key was one of the view's.

@@ -84,6 +84,15 @@ inline Point Centre(const NView& v) {
     return {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
 }
 
+// Kernel links are read through these two only, so that a change of the
+// kernel's accessors is made in one place.
+inline std::vector<NKernel*> LinkedInputs(const NSoma& s) {
+    return {s.kernel->Inputs().begin(), s.kernel->Inputs().end()};
+}
+inline std::vector<NKernel*> LinkedOutputs(const NSoma& s) {
+    return {s.kernel->Outputs().begin(), s.kernel->Outputs().end()};
+}
+
 inline std::size_t CountOf(NObject& top, const ClassRecord& cls) {
     std::size_t n = 0;
     top.ForEach([&](NObject& o) { n += o.IsKindOf(cls) ? 1 : 0; });

@@ -8,20 +8,14 @@ namespace {
 using test::Board;
 using test::Centre;
 using test::CountOf;
+using test::LinkedInputs;
+using test::LinkedOutputs;
 using test::Place;
 using test::TestAxon;
 using test::TestProbe;
 using test::TestSynapse;
 
 constexpr Modifiers kCtrl{.shift = false, .ctrl = true};
-
-// Kernel links are read here only, so that a change of the kernel's accessors is made in one place.
-std::vector<NKernel*> LinkedInputs(const NSoma& s) {
-    return {s.kernel->Inputs().begin(), s.kernel->Inputs().end()};
-}
-std::vector<NKernel*> LinkedOutputs(const NSoma& s) {
-    return {s.kernel->Outputs().begin(), s.kernel->Outputs().end()};
-}
 
 Point IconCorner(const NView& v) {
     const Rect icon = v.IconRect();

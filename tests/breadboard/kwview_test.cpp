@@ -8,20 +8,14 @@ namespace {
 using test::Board;
 using test::Centre;
 using test::CountOf;
+using test::LinkedInputs;
+using test::LinkedOutputs;
 using test::Place;
 using test::TestAxon;
 using test::TestBackAxon;
 using test::TestLink;
 using test::TestProbe;
 using test::TestSynapse;
-
-// Kernel links are read here only, so that a change of the kernel's accessors is made in one place.
-std::vector<NKernel*> LinkedInputs(const NSoma& s) {
-    return {s.kernel->Inputs().begin(), s.kernel->Inputs().end()};
-}
-std::vector<NKernel*> LinkedOutputs(const NSoma& s) {
-    return {s.kernel->Outputs().begin(), s.kernel->Outputs().end()};
-}
 
 Point TopLeft(const NView& v) {
     return {v.rect.left, v.rect.top};
