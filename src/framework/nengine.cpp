@@ -407,6 +407,9 @@ void NLatticeEngine::ReloadIcon() {
         }
         c->mate = nullptr;
         mate->mate = nullptr;
+        // Out of its female first: a male leaving a female takes a spare female
+        // away, and that may be c itself, destroyed below.
+        if (DynamicCast<NFemaleConnector>(mate->Parent())) mate->Detach();
         mate->Destroy();
         delete mate;
         c->Destroy();

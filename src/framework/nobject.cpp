@@ -67,6 +67,16 @@ void NObject::AddChild(NObject* child) {
     top->ForEach([child](NObject& o) { o.OnObjectAdded(*child); });
 }
 
+bool NObject::ReorderChild(const NObject& child, std::size_t position) {
+    const std::ptrdiff_t index = children_.IndexOf(&child);
+    if (index < 0) return false;
+    NObject* moved = children_[static_cast<std::size_t>(index)];
+    children_.Remove(moved);
+    children_.Insert(position, moved);
+    if (static_cast<std::size_t>(index) != std::min(position, children_.size() - 1)) MarkModified();
+    return true;
+}
+
 void NObject::Detach() {
     if (!parent_) return;
     NObject* top = TreeTop();
@@ -201,14 +211,8 @@ NObject* NObject::Duplicate() {
     const std::vector<std::uint8_t> bytes = out.TakeBytes();
     Archive in(bytes);
     NObject* copy = in.ReadObject<NObject>(false).release();
-
-    // The temporary root owns the copy until the passes are done.
-    NPaletteView temporary;
-    temporary.children_.Append(copy);
-    RunLoadPasses(temporary, true);
-    temporary.children_.ReleaseAll();
-    copy->parent_ = nullptr;
-    return copy;
+    const std::vector<NObject*> left = NPaletteView::ResolveCopies({&copy, 1});
+    return left.empty() ? nullptr : left.front();
 }
 
 void ClaimStoredIdentities(Archive& ar, NObject& top) {

@@ -103,6 +103,9 @@ public:
     // never brought to life, such as one whose reading failed half way.
     void DiscardChildren();
     const NObList& Children() const { return children_; }
+    // Changes the drawing order only: child moves to the given place in the
+    // list (the tail when beyond it) and stays where it is in the tree.
+    bool ReorderChild(const NObject& child, std::size_t position);
 
     // Pre-order traversals: the object, then each child's subtree, head to tail.
     template <class F>

@@ -132,6 +132,23 @@ void NPaletteView::SerializeRoot(Archive& ar) {
     if (ar.IsLoading()) ForgetParentReference();
 }
 
+std::vector<NObject*> NPaletteView::ResolveCopies(std::span<NObject* const> copies) {
+    // The copies are the temporary root's children for the passes, so that one
+    // deleted by a pass leaves the list instead of staying in it freed. The
+    // parent each names in the archive lies outside the set: it is dropped.
+    NPaletteView temporary;
+    for (NObject* copy : copies) {
+        copy->ForgetParentReference();
+        copy->parent_ = &temporary;
+        temporary.children_.Append(copy);
+    }
+    RunLoadPasses(temporary, true);
+    std::vector<NObject*> left(temporary.children_.begin(), temporary.children_.end());
+    temporary.children_.ReleaseAll();
+    for (NObject* copy : left) copy->parent_ = nullptr;
+    return left;
+}
+
 void NPaletteView::OnObjectAdded(NObject& added) {
     if (Parent()) return;  // only the root of a breadboard numbers
     // The added object takes the lowest number at or above the counter that no

@@ -1,0 +1,212 @@
+// KWview: the breadboard view, the one place where the breadboard is edited:
+// placing from palettes, selecting, dragging, stacking, cabling with the right
+// button, the program's own cut, copy and paste, alignment, layer order, and
+// the short animations that go with them. A widget only translates its events
+// into the calls below and paints through a DeviceContext.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "breadboard/view_hosts.h"
+#include "platform/host.h"
+#include "platform/viewport.h"
+
+namespace velmora {
+
+class DeviceContext;
+class KWdoc;
+class NImageView;
+class NPaletteView;
+class NView;
+
+// The view's commands; the values are the program's command ids.
+enum class ViewCommand : std::uint32_t {
+    LayerForward = 32002,  // one layer forward
+    LayerBack = 32004,     // one layer back
+    ToBack = 32006,
+    ToFront = 32007,
+    Inspector = 32779,
+    SelectionCursor = 32786,
+    AlignTop = 32794,
+    NeuralWizard = 32795,
+    AlignLeft = 32796,
+    AlignRight = 32797,
+    AlignBottom = 32798,
+    RunDemo = 32803,
+    Clear = 57632,
+    Copy = 57634,
+    Cut = 57635,
+    Paste = 57637,
+    SelectAll = 57642,
+};
+
+struct CommandState {
+    bool enabled = false;
+    bool checked = false;
+};
+
+// The keys the view answers; letters only with Ctrl.
+enum class Key { Delete, Insert, Escape, A, C, V, X, Other };
+
+enum class DragMode { None, RubberBand, GroupMove, SingleMove };
+
+enum class Edge { Left, Right, Top, Bottom };
+
+class KWview final : public ViewHost {
+public:
+    // A press and release at most this far apart (|dx| + |dy|) is a click.
+    static constexpr std::int32_t kClickDistance = 5;
+    static constexpr int kAlignSteps = 5;
+    static constexpr int kCableSteps = 4;
+    static constexpr int kRemovalSteps = 8;
+    static constexpr std::int32_t kPasteSlide = 100;  // slid in kPasteSteps: 80 units in all
+    static constexpr int kPasteSteps = 5;
+
+    // The document must outlive the view; shell may be null (no wizard, no demo).
+    KWview(KWdoc& doc, Viewport& viewport, InspectorHost& inspector, ShellHost* shell = nullptr);
+    ~KWview() override;
+    KWview(const KWview&) = delete;
+    KWview& operator=(const KWview&) = delete;
+
+    // --- Activation: only the active view takes mouse presses ---
+    void SetActive(bool active);
+    bool IsActive() const { return active_; }
+
+    // --- Events from the widget, in client coordinates ---
+    void OnLeftButtonDown(Point client, Modifiers keys);
+    void OnMouseMove(Point client, Modifiers keys);
+    void OnLeftButtonUp(Point client, Modifiers keys);
+    void OnLeftDoubleClick(Point client, Modifiers keys);  // does nothing
+    void OnRightButtonDown(Point client, Modifiers keys);
+    void OnRightButtonUp(Point client, Modifiers keys);  // does nothing: cabling is on the press
+    // The widget lost the mouse in the middle of a drag: the drag is dropped, nothing is deleted.
+    void OnCaptureLost();
+    // Answers whether the key was one of the view's.
+    bool OnKeyDown(Key key, Modifiers keys);
+    // Paints the client rectangle; dc draws in client coordinates.
+    void OnPaint(DeviceContext& dc, const Rect& client);
+    void OnScrolled();
+
+    // Draws the breadboard in breadboard units, clipped to clip (printing draws this way).
+    void Draw(DeviceContext& dc, const Rect& clip);
+
+    Point ClientToLogical(Point client) const;
+    Point LogicalToClient(Point logical) const;
+    DragMode Mode() const { return mode_; }
+
+    // --- Palettes ---
+    void SetArmedPaletteItem(PaletteItem* item);
+    void DisarmPalette();
+    PaletteItem* ArmedPaletteItem() const { return armedPaletteItem_; }
+
+    // --- Commands, for menus and toolbars ---
+    CommandState QueryCommand(ViewCommand command) const;
+    // Runs the command when it is enabled; answers whether it ran.
+    bool Execute(ViewCommand command);
+
+    // --- Selection ---
+    // Without add the selection is emptied first; a new object is appended.
+    void Select(NObject* object, bool add);
+    // Top-level objects only: stacked ones come with their stack.
+    void SelectInRect(const Rect& r, bool add);
+    void SelectAll();
+    const std::vector<NObject*>& Selection() const { return selection_; }
+
+    // --- Editing ---
+    // Places a new component of the armed palette on target (the root or a component).
+    bool PlaceFromPalette(NObject& target, Point p);
+    // Cables the first selected component's free output to target's free input.
+    bool ConnectSelectionTo(NObject* target);
+    bool Copy();
+    bool Cut();
+    bool Paste();
+    bool Clear();
+    bool CanPaste() const;
+    bool HasClipboard() const { return !clipboard_.empty(); }
+    void Align(Edge edge);
+    void OneLayerBack();
+    void OneLayerForward();
+    void ToBack();
+    void ToFront();
+    void ToggleInspector();
+
+    // --- Animations; each step is one frame of the viewport ---
+    void AnimateBy(NView& object, std::int32_t dx, std::int32_t dy, int steps);
+    void AnimateTo(NView& object, std::int32_t x, std::int32_t y, int steps, bool grow);
+    void AnimateListBy(const std::vector<NObject*>& list, std::int32_t dx, std::int32_t dy,
+                       int steps);
+    // Takes a parentless component onto the breadboard and slides it to the target point.
+    void AnimatedPlace(NImageView* object, std::int32_t x, std::int32_t y, std::int32_t targetX,
+                       std::int32_t targetY, int steps, bool grow);
+    // Grows a parentless component onto target; false (and nothing done) when it has a parent.
+    bool AnimatedStack(NObject& target, NImageView& object, std::int32_t x, std::int32_t y,
+                       int steps);
+
+    // --- ViewHost ---
+    void InvalidateRect(const Rect& r) override;
+    void RedrawAll() override;
+    // The document's size counts hundredths of an inch.
+    void SetScrollExtent(Size size) override;
+    void Select(NObject& object) override { Select(&object, false); }
+    void Deselect(NObject& object) override;
+    void ClearSelection() override;
+    bool IsSelected(const NObject& object) const override;
+    NObject* Inspected() const override { return inspector_.Component(); }
+    void RefreshInspector() override;
+    void ClearInspector() override { inspector_.Clear(); }
+    void ShowInspector() override;
+    void AnimateRemoval(NObject& object) override;
+    bool SixteenColourDisplay() const override { return sixteenColourDisplay_; }
+    Point ToScreen(Point logical) const override;
+
+private:
+    enum class Drop { Stay, Return, Stack, Delete };
+
+    NPaletteView& Root() const;
+    void PressOnObject(NObject& object, Modifiers keys);
+    void StartRubberBand(Point p, Modifiers keys);
+    void DropSelection(Point p);
+    Drop DecideDrop(NObject& dragged, Point p, NObject** target) const;
+    void RedrawObject(NObject& object);
+    void InvalidateBand();
+    Rect BandRect() const;
+    bool CanAnimate() const;
+    void Step(NView& object, std::int32_t dx, std::int32_t dy);
+    void FinishAt(NView& object, std::int64_t left, std::int64_t top);
+
+    std::vector<NObject*> TopmostSelected() const;
+    bool CopyObjects(const std::vector<NObject*>& objects);
+    NObject* PasteTarget() const;
+    void SlidePasted(const std::vector<NObject*>& pasted);
+    void DeleteSelection();
+    std::vector<NView*> AlignableSelection() const;
+
+    KWdoc& doc_;
+    Viewport& viewport_;
+    InspectorHost& inspector_;
+    ShellHost* shell_;
+
+    std::vector<NObject*> selection_;                  // borrowed, in selection order
+    std::vector<std::unique_ptr<NObject>> clipboard_;  // copies not yet brought to life
+    std::vector<NObject*> copiedFrom_;                 // what the clipboard was copied from
+    NObject* pasteHome_ = nullptr;  // where the copied objects stood; checked before use
+    Point pasteSlide_{-kPasteSlide, -kPasteSlide};
+    bool copyFlag_ = false;
+    PaletteItem* armedPaletteItem_ = nullptr;
+    bool sixteenColourDisplay_ = false;
+    bool active_ = false;
+    bool activatedOnce_ = false;
+    bool closing_ = false;
+
+    DragMode mode_ = DragMode::None;
+    Point dragStart_;
+    Point previous_;
+    Point bandAnchor_;
+    Point bandCorner_;
+    // Objects animated outside the tree, drawn beneath everything else.
+    std::vector<NView*> floating_;
+};
+
+}  // namespace velmora
