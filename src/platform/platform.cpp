@@ -34,8 +34,16 @@ const StandardIconMetrics kStandardIcons;
 const IconMetrics* gIconMetrics = &kStandardIcons;
 }  // namespace
 
-Size StandardIconMetrics::IconSize(std::uint16_t) const {
-    return {kIconWidth, kIconHeight};
+Size StandardIconMetrics::IconSize(std::uint16_t iconId) const {
+    switch (iconId) {
+        case kBendPointIcon:
+            return {8, 8};
+        case kFemaleConnectorIcon:
+        case kMaleConnectorIcon:
+            return {16, 16};
+        default:
+            return {kIconWidth, kIconHeight};
+    }
 }
 
 const IconMetrics& CurrentIconMetrics() {
