@@ -122,8 +122,10 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return out_; }
     std::vector<std::uint8_t> TakeBytes() { return std::move(out_); }
 
-private:
+    // A value read from the file makes no sense: the read fails as a bad format.
     [[noreturn]] void Fail(const std::string& what) const;
+
+private:
     void Need(std::size_t n) const;
     std::uint32_t NextIndex();
 

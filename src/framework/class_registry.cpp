@@ -1,5 +1,7 @@
 #include <string_view>
 
+#include "components/activation/axons.h"
+#include "components/activation/synapses.h"
 #include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/class_record.h"
@@ -37,6 +39,22 @@ std::vector<const ClassRecord*>& Registry() {
         // control
         &NControl::classRecord,
         &NStaticControl::classRecord,
+        // axons
+        &NAxon::classRecord,
+        &NBiasAxon::classRecord,
+        &NThresholdAxon::classRecord,
+        &NLinearAxon::classRecord,
+        &NTanhAxon::classRecord,
+        &NLinearTanhAxon::classRecord,
+        &NSigmoidAxon::classRecord,
+        &NLinearSigmoidAxon::classRecord,
+        &NSoftMaxAxon::classRecord,
+        &NGaussianAxon::classRecord,
+        &NWinnerTakeAllAxon::classRecord,
+        // synapses
+        &NSynapse::classRecord,
+        &NFullSynapse::classRecord,
+        &NArbitrarySynapse::classRecord,
     };
     return classes;
 }

@@ -338,6 +338,7 @@ void NSynapseKernel::inputUnlinked(NKernel&) {
     lag_ = 0;
     savedLag_ = -1;
     notifyActivity();
+    endsChanged();
     setParameterCount(0);
 }
 
@@ -349,6 +350,7 @@ void NSynapseKernel::outputLinked(NKernel& receiver) {
 void NSynapseKernel::outputUnlinked(NKernel&) {
     output_ = nullptr;
     inputCount_ = 0;
+    endsChanged();
     setParameterCount(0);
 }
 
@@ -358,11 +360,13 @@ void NSynapseKernel::share() {
     lag_ = depth_;
     savedLag_ = -1;
     notifyActivity();
+    endsChanged();
     deliver();
 }
 
 void NSynapseKernel::followOutput() {
     inputCount_ = output_->inputCount_;
+    endsChanged();
     deliver();
 }
 

@@ -251,6 +251,10 @@ protected:
     void outputLinked(NKernel& receiver) override;
     void outputUnlinked(NKernel& receiver) override;
 
+protected:
+    // Either axon was attached, detached or resized; the weights are sized next.
+    virtual void endsChanged() {}
+
 private:
     friend class NAxonKernel;
     // The input axon's buffer moved or resized.

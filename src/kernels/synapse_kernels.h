@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kernels/kernel.h"
@@ -48,9 +49,17 @@ public:
     // The component's table; the kernel only reads it.
     const NConnectionTable* table = nullptr;
 
+    // Told when an axon is attached, detached or resized, before the weights are sized.
+    std::function<void()> onEndsChanged;
+
     std::int64_t weightCount() const override { return table ? table->total() : 0; }
     // k := 0; for each pair in table order: a[target] += x[source] w[k++].
     void compute() override;
+
+protected:
+    void endsChanged() override {
+        if (onEndsChanged) onEndsChanged();
+    }
 };
 
 }  // namespace velmora

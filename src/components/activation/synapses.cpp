@@ -1,0 +1,312 @@
+#include "components/activation/synapses.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "components/activation/axons.h"
+#include "framework/connector.h"
+#include "kernels/random.h"
+#include "platform/host.h"
+
+namespace velmora {
+
+VELMORA_IMPLEMENT_CLASS(NSynapse, NSoma, 0);
+VELMORA_IMPLEMENT_CLASS(NFullSynapse, NSynapse, 0);
+VELMORA_IMPLEMENT_CLASS(NArbitrarySynapse, NSynapse, 0);
+
+// ---------------------------------------------------------------- NSynapse
+
+void NSynapse::Serialize(Archive& ar) {
+    NSoma::Serialize(ar);
+    ar.Transfer(delay);
+    if (ar.IsLoading() && (delay < 0 || delay > kMaxDelay)) ar.Fail("delay out of range");
+}
+
+std::unique_ptr<NKernel> NSynapse::CreateKernel() {
+    return std::make_unique<NSynapseKernel>();
+}
+
+void NSynapse::ConfigureKernel() {
+    synapseKernel().setDepth(delay);
+    NSoma::ConfigureKernel();
+}
+
+bool NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+    if (IsOutput(own) && !DynamicCast<NAxon>(&across)) {
+        ShowMessage("cannot feed another synapse.");
+        return false;
+    }
+    return NSoma::AcceptsConnection(own, across);
+}
+
+NObject* NSynapse::Validate() {
+    if (!synapseKernel().inputAxon() || !synapseKernel().outputAxon()) {
+        ShowMessage("must be connected between two axons.");
+        if (ViewHost* view = View()) view->Select(*this);
+        return nullptr;
+    }
+    return NSoma::Validate();
+}
+
+bool NSynapse::SetDelay(std::int64_t d) {
+    if (d < 0 || d > kMaxDelay) return false;
+    if (d == delay) return true;
+    if (d == 0) {
+        // Without its delay this synapse would close any loop that runs through it.
+        NLatticeEngine* in = inputConnectors.empty() ? nullptr : EngineAcross(inputConnectors[0]);
+        NLatticeEngine* out =
+            outputConnectors.empty() ? nullptr : EngineAcross(outputConnectors[0]);
+        if (in && out && in->DependsOn(*out)) return false;
+    }
+    if (!synapseKernel().setDepth(d)) {
+        ShowMessage("cannot keep that many samples.");
+        return false;
+    }
+    delay = static_cast<std::int32_t>(d);
+    Invalidate();  // the icon shows whether it is delayed
+    MarkModified();
+    return true;
+}
+
+void NSynapse::AddInspectorPages(std::vector<std::string>& pages) {
+    pages.push_back("Synapse");
+    NSoma::AddInspectorPages(pages);
+}
+
+void NSynapse::Describe(Description& out) const {
+    NSoma::Describe(out);
+}
+
+std::uint16_t NSynapse::GetIconId() const {
+    return static_cast<std::uint16_t>(PaletteId() + (delay != 0 ? kDelayedIconOffset : 0));
+}
+
+std::unique_ptr<NKernel> NFullSynapse::CreateKernel() {
+    return std::make_unique<NFullSynapseKernel>();
+}
+
+// ------------------------------------------------------- NArbitrarySynapse
+
+void NArbitrarySynapse::Serialize(Archive& ar) {
+    NSynapse::Serialize(ar);
+    ar.Transfer(connectionsPerPe);
+    ar.Transfer(pattern);
+    std::uint16_t dir = static_cast<std::uint16_t>(direction);
+    ar.Transfer(dir);
+    if (ar.IsStoring()) {
+        ar.WriteU32(static_cast<std::uint32_t>(table.lists().size()));
+        for (const NConnectionList& l : table.lists()) {
+            ar.WriteU32(static_cast<std::uint32_t>(l.source));
+            ar.WriteU32(static_cast<std::uint32_t>(l.targets.size()));
+            for (std::int32_t t : l.targets) ar.WriteU32(static_cast<std::uint32_t>(t));
+        }
+        return;
+    }
+    if (connectionsPerPe < 0) ar.Fail("bad connection count");
+    if (pattern < kNear || pattern > kManual) ar.Fail("bad pattern");
+    direction = dir != 0 ? 1 : 0;
+    const std::uint32_t lists = ar.ReadU32();
+    ar.CheckCount(lists, 8);
+    table.clear();
+    std::int64_t total = 0;
+    for (std::uint32_t n = 0; n < lists; ++n) {
+        const std::uint32_t source = ar.ReadU32();
+        const std::uint32_t count = ar.ReadU32();
+        ar.CheckCount(count, 4);
+        total += count;
+        if (source > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) ||
+            total > NKernel::kMaxFloats)
+            ar.Fail("bad connection table");
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t target = ar.ReadU32();
+            if (target > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+                ar.Fail("bad connection table");
+            table.connect(static_cast<std::int32_t>(source), static_cast<std::int32_t>(target));
+        }
+    }
+}
+
+std::unique_ptr<NKernel> NArbitrarySynapse::CreateKernel() {
+    return std::make_unique<NArbitrarySynapseKernel>();
+}
+
+void NArbitrarySynapse::ConfigureKernel() {
+    auto& k = static_cast<NArbitrarySynapseKernel&>(*kernel);
+    k.table = &table;
+    k.onEndsChanged = [this] { AxonsResized(); };
+    NSynapse::ConfigureKernel();
+}
+
+void NArbitrarySynapse::AddInspectorPages(std::vector<std::string>& pages) {
+    pages.push_back("Arbitrary Synapse");
+    NSynapse::AddInspectorPages(pages);
+}
+
+void NArbitrarySynapse::Describe(Description& out) const {
+    NSynapse::Describe(out);
+    out.emplace_back("pattern", kPatternNames[pattern]);
+    out.emplace_back("connections", std::to_string(table.total()));
+}
+
+std::int32_t NArbitrarySynapse::InputPes() const {
+    return kernel && synapseKernel().inputAxon() ? synapseKernel().peCount() : 0;
+}
+
+std::int32_t NArbitrarySynapse::OutputPes() const {
+    return kernel && synapseKernel().outputAxon() ? synapseKernel().inputCount() : 0;
+}
+
+void NArbitrarySynapse::TableChanged() {
+    if (kernel) kernel->deliver();
+    MarkModified();
+}
+
+void NArbitrarySynapse::AxonsResized() {
+    const std::int32_t inputs = InputPes(), outputs = OutputPes();
+    const bool knownBefore = !inputMarks.empty() && !outputMarks.empty();
+    const bool changed = static_cast<std::int32_t>(inputMarks.size()) != inputs ||
+                         static_cast<std::int32_t>(outputMarks.size()) != outputs;
+    if (!changed) return;
+    inputMarks.assign(static_cast<std::size_t>(inputs), 0);
+    outputMarks.assign(static_cast<std::size_t>(outputs), 0);
+    if (inputs == 0 || outputs == 0) return;  // half attached: keep the table for later
+    // Pairs that no longer fit are never read or written.
+    table.prune(inputs, outputs);
+    // A table read from a file, or drawn by hand, is kept when the axons first attach.
+    if (pattern != kManual && (knownBefore || table.total() == 0)) Regenerate();
+}
+
+void NArbitrarySynapse::SetPattern(std::int32_t p) {
+    if (p < kNear || p > kManual) return;
+    pattern = p;
+    Regenerate();
+}
+
+void NArbitrarySynapse::SetDirection(std::int32_t d) {
+    direction = d != 0 ? 1 : 0;
+    Regenerate();
+}
+
+void NArbitrarySynapse::SetConnectionsPerPe(std::int32_t c) {
+    if (c >= 0) connectionsPerPe = c;
+    Regenerate();
+}
+
+bool NArbitrarySynapse::Connect(std::int32_t s, std::int32_t t) {
+    // No more pairs than there can be weights.
+    if (table.total() >= NKernel::kMaxFloats) return false;
+    return direction == 1 ? table.connect(s, t) : table.connect(t, s);
+}
+
+void NArbitrarySynapse::Regenerate() {
+    const std::int32_t sources = direction == 1 ? InputPes() : OutputPes();
+    const std::int32_t targets = direction == 1 ? OutputPes() : InputPes();
+    const PairSink add = [this](std::int32_t s, std::int32_t t) { Connect(s, t); };
+    switch (pattern) {
+        case kNear:
+            table.clear();
+            NearPattern(sources, targets, connectionsPerPe, add);
+            break;
+        case kSparse:
+            table.clear();
+            SparsePattern(sources, targets, connectionsPerPe, add);
+            break;
+        case kRandom: {
+            UniformGenerator& u = ProcessGenerator();
+            u.Seed(
+                static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count()));
+            table.clear();
+            RandomPattern(sources, targets, connectionsPerPe, u, add);
+            break;
+        }
+        default:
+            return;
+    }
+    TableChanged();
+}
+
+void NearPattern(std::int32_t sources, std::int32_t targets, std::int32_t c, const PairSink& add) {
+    for (std::int32_t s = 0; s < sources; ++s) {
+        std::int64_t t = s < c / 2 ? 0 : (c / 2 < targets - s ? s - c / 2 : targets - c);
+        // Once a test fails t stays, so every later one fails too: stop there.
+        for (std::int64_t k = 0; k < c; ++k) {
+            if (!(t >= 0 && t < targets && c + t >= s)) break;
+            add(s, static_cast<std::int32_t>(t));
+            ++t;
+        }
+    }
+}
+
+void SparsePattern(std::int32_t sources, std::int32_t targets, std::int32_t c,
+                   const PairSink& add) {
+    if (c <= 0 || targets <= 0) return;
+    // More connections than targets connect every target, as a step of 1 does;
+    // a smaller step only repeats pairs (and with no targets would never end).
+    const float step = static_cast<float>(targets) / static_cast<float>(std::min(c, targets));
+    for (std::int32_t s = 0; s < sources; ++s) {
+        float x = static_cast<float>(s);
+        while (std::trunc(x) < targets) {
+            add(s, static_cast<std::int32_t>(std::trunc(x)));
+            x += step;
+        }
+        x = static_cast<float>(s) - step;
+        while (std::trunc(x) >= 0) {
+            if (std::trunc(x) < targets) add(s, static_cast<std::int32_t>(std::trunc(x)));
+            x -= step;
+        }
+    }
+}
+
+void RandomPattern(std::int32_t sources, std::int32_t targets, std::int32_t c, UniformGenerator& u,
+                   const PairSink& add) {
+    constexpr float kScale = 1.0f / 32767.0f;
+    // Draws beyond the number of targets only repeat pairs (which are dropped).
+    const std::int32_t draws = std::min(c, targets);
+    for (std::int32_t s = 0; s < sources; ++s) {
+        for (std::int32_t k = 0; k < draws; ++k) {
+            const auto t = static_cast<std::int32_t>(
+                std::trunc(double(u.NextRaw()) * double{kScale} * double(targets)));
+            if (t >= 0 && t < targets) add(s, t);
+        }
+    }
+}
+
+void NArbitrarySynapse::ConnectMarked() {
+    for (std::size_t i = 0; i < inputMarks.size(); ++i)
+        for (std::size_t o = 0; o < outputMarks.size(); ++o)
+            if (inputMarks[i] && outputMarks[o])
+                table.connect(static_cast<std::int32_t>(i), static_cast<std::int32_t>(o));
+    std::fill(inputMarks.begin(), inputMarks.end(), 0);
+    std::fill(outputMarks.begin(), outputMarks.end(), 0);
+    TableChanged();
+}
+
+void NArbitrarySynapse::RemoveMarked() {
+    for (std::size_t i = 0; i < inputMarks.size(); ++i)
+        for (std::size_t o = 0; o < outputMarks.size(); ++o)
+            if (inputMarks[i] && outputMarks[o])
+                table.remove(static_cast<std::int32_t>(i), static_cast<std::int32_t>(o));
+    std::fill(inputMarks.begin(), inputMarks.end(), 0);
+    std::fill(outputMarks.begin(), outputMarks.end(), 0);
+    TableChanged();
+}
+
+void NArbitrarySynapse::ClearTable() {
+    table.clear();
+    TableChanged();
+}
+
+void NArbitrarySynapse::ToggleInputMark(std::int32_t pe) {
+    if (pe >= 0 && static_cast<std::size_t>(pe) < inputMarks.size())
+        inputMarks[static_cast<std::size_t>(pe)] ^= 1;
+}
+
+void NArbitrarySynapse::ToggleOutputMark(std::int32_t pe) {
+    if (pe >= 0 && static_cast<std::size_t>(pe) < outputMarks.size())
+        outputMarks[static_cast<std::size_t>(pe)] ^= 1;
+}
+
+}  // namespace velmora
