@@ -1,6 +1,7 @@
 #include "framework/access.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,10 +37,15 @@ void NSpatialAccess::Serialize(Archive& ar) {
     ar.Transfer(position);
     ar.TransferFlag(needsInjector);
     ar.TransferFlag(needsReader);
-    ar.Transfer(anchorX);
-    ar.Transfer(anchorY);
+    ar.TransferCoordinate(anchorX);
+    ar.TransferCoordinate(anchorY);
     ar.Transfer(anchorFx);
     ar.Transfer(anchorFy);
+    if (ar.IsLoading()) {
+        // Fractions of an icon's size: anything else would throw the attached component far off.
+        for (float* f : {&anchorFx, &anchorFy})
+            *f = std::isfinite(*f) ? std::clamp(*f, -1.0f, 1.0f) : 0.0f;
+    }
     // 128 WORDs: each byte of the name buffer, sign-extended.
     for (char& c : name_) {
         if (ar.IsStoring())

@@ -1,5 +1,7 @@
 #include "framework/archive.h"
 
+#include <algorithm>
+
 #include <bit>
 #include <cstring>
 

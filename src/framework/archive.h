@@ -43,8 +43,9 @@ public:
     static constexpr std::uint32_t kMaxIndex = 0x7FFE;
     static constexpr std::size_t kMaxClassNameLength = 63;
     static constexpr int kMaxNesting = 256;
-    // Coordinates read from a file lie within +-2^28, so that sums of two of
-    // them never saturate and moving and placing stay exact.
+    // Coordinates lie within +-2^28: a file beyond it is refused, and moving
+    // keeps every view within it, so that sums never saturate and whatever
+    // is saved reads back.
     static constexpr std::int32_t kMaxCoordinate = 1 << 28;
     // Identities at or below this value are never resolved, so they are never written.
     static constexpr std::uint32_t kLowestIdentity = 1001;

@@ -1,5 +1,7 @@
 #include "framework/nview.h"
 
+#include "framework/archive.h"
+
 #include <cmath>
 #include <limits>
 
@@ -61,9 +63,27 @@ void NView::Describe(Description& out) const {
 }
 
 void NView::MoveBy(std::int32_t dx, std::int32_t dy) {
+    // The whole stack moves as one and stays within the coordinates a file
+    // may hold, so that a saved breadboard always reads back, and no corner
+    // is clipped on its own (which would change a size).
+    std::int64_t left = Archive::kMaxCoordinate, top = Archive::kMaxCoordinate;
+    std::int64_t right = -Archive::kMaxCoordinate, bottom = -Archive::kMaxCoordinate;
+    ForEach([&](NObject& o) {
+        if (auto* v = DynamicCast<NView>(&o)) {
+            left = std::min<std::int64_t>({left, v->rect.left, v->rect.right});
+            right = std::max<std::int64_t>({right, v->rect.left, v->rect.right});
+            top = std::min<std::int64_t>({top, v->rect.top, v->rect.bottom});
+            bottom = std::max<std::int64_t>({bottom, v->rect.top, v->rect.bottom});
+        }
+    });
+    auto limit = [](std::int64_t d, std::int64_t low, std::int64_t high) {
+        return std::max(-Archive::kMaxCoordinate - low,
+                        std::min(d, std::int64_t{Archive::kMaxCoordinate} - high));
+    };
+    const std::int64_t mx = limit(dx, left, right), my = limit(dy, top, bottom);
     Invalidate();
-    ForEach([dx, dy](NObject& o) {
-        if (auto* v = DynamicCast<NView>(&o)) v->rect = v->rect.Offset(dx, dy);
+    ForEach([mx, my](NObject& o) {
+        if (auto* v = DynamicCast<NView>(&o)) v->rect = v->rect.Offset(mx, my);
     });
     Invalidate();
     MarkModified();

@@ -126,7 +126,7 @@ TEST(HardenedReader, TypedReferencesToTheWrongClassReadAsNull) {
     EXPECT_EQ(DynamicCast<test::TestLink>(d.root().Children()[0])->partner, nullptr);
 }
 
-TEST(HardenedReader, CoordinatesBeyondTheLimitAreRefusedAndTheLimitDoesNotOverflow) {
+TEST(HardenedReader, CoordinatesBeyondTheLimitAreRefusedAndMovesStayWithinIt) {
     constexpr std::int32_t kMax = Archive::kMaxCoordinate;
     auto view = [](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
         Bytes bytes = Bytes::Document(1).newClass("NImageView").object(6000, 5000, 1, 0);
@@ -139,13 +139,18 @@ TEST(HardenedReader, CoordinatesBeyondTheLimitAreRefusedAndTheLimitDoesNotOverfl
         EXPECT_EQ(d.doc.OpenBytes(view(bad, 0, 32, 32)), "Unexpected file format.") << bad;
     }
 
+    // Moving and placing at the edge keep the size and the limit; the result reads back.
     Doc d;
-    ASSERT_EQ(d.doc.OpenBytes(view(kMax - 10, -kMax, kMax, -kMax + 5)), std::nullopt);
+    ASSERT_EQ(d.doc.OpenBytes(view(kMax - 40, -kMax, kMax - 8, -kMax + 32)), std::nullopt);
     auto* v = DynamicCast<NImageView>(d.root().Children()[0]);
     v->MoveBy(1000, -1000);
-    v->RecalcBounds();
+    EXPECT_EQ(v->rect, (Rect{kMax - 32, -kMax, kMax, -kMax + 32}));
     v->PlaceAt(2147483647, 2147483647, 0.5f, 0.5f);
-    EXPECT_EQ(v->rect.right, 2147483647);
+    EXPECT_EQ(v->rect.Width(), 32);
+    EXPECT_EQ(v->rect.bottom, kMax);
+    const std::vector<std::uint8_t> once = d.doc.SaveBytes();
+    ASSERT_EQ(d.doc.OpenBytes(once), std::nullopt);
+    EXPECT_EQ(d.doc.SaveBytes(), once);
 }
 
 }  // namespace

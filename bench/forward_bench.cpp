@@ -1,0 +1,121 @@
+// Forward throughput of two layered networks fired through our kernels,
+// side by side with the FANN library on the same sizes, in one run.
+#include <benchmark/benchmark.h>
+#include <floatfann.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernels/axon_kernels.h"
+#include "kernels/random.h"
+#include "kernels/simd.h"
+#include "kernels/synapse_kernels.h"
+
+namespace {
+
+using namespace velmora;
+
+constexpr int kSamples = 256;  // distinct inputs, cycled
+
+std::vector<std::vector<float>> Inputs(int width) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<std::vector<float>> inputs(kSamples, std::vector<float>(width));
+    for (auto& x : inputs)
+        for (float& v : x) v = u(rng);
+    return inputs;
+}
+
+// input axon -> full synapse -> tanh axon -> full synapse -> sigmoid axon
+struct OurNet {
+    OurNet(int in, int hidden, int out) {
+        input.setSize(in);
+        tanh.setSize(hidden);
+        sigmoid.setSize(out);
+        input.addOutput(first);
+        first.addOutput(tanh);
+        tanh.addOutput(second);
+        second.addOutput(sigmoid);
+    }
+    NAxonKernel input;
+    NFullSynapseKernel first;
+    NTanhAxonKernel tanh;
+    NFullSynapseKernel second;
+    NSigmoidAxonKernel sigmoid;
+};
+
+void Ours(benchmark::State& state) {
+    const int in = static_cast<int>(state.range(0)), hidden = static_cast<int>(state.range(1)),
+              out = static_cast<int>(state.range(2));
+    OurNet net(in, hidden, out);
+    const auto inputs = Inputs(in);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::vector<float>& x = inputs[k++ % kSamples];
+        std::copy(x.begin(), x.end(), net.input.currentFrame());
+        net.input.fire();
+        benchmark::DoNotOptimize(net.sigmoid.frame(1)[0]);
+    }
+    state.counters["samples/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string("velmora, ") + SimdLevel());
+}
+
+void Fann(benchmark::State& state) {
+    const unsigned in = static_cast<unsigned>(state.range(0)),
+                   hidden = static_cast<unsigned>(state.range(1)),
+                   out = static_cast<unsigned>(state.range(2));
+    fann* ann = fann_create_standard(3, in, hidden, out);
+    fann_set_activation_function_hidden(ann, FANN_SIGMOID_SYMMETRIC);
+    fann_set_activation_function_output(ann, FANN_SIGMOID);
+    fann_randomize_weights(ann, -0.5f, 0.5f);
+    auto inputs = Inputs(static_cast<int>(in));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        fann_type* y = fann_run(ann, inputs[k++ % kSamples].data());
+        benchmark::DoNotOptimize(y[0]);
+    }
+    fann_destroy(ann);
+    state.counters["samples/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel("FANN fann_run");
+}
+
+BENCHMARK(Ours)->Args({64, 256, 10})->Args({64, 32, 10});
+BENCHMARK(Fann)->Args({64, 256, 10})->Args({64, 32, 10});
+
+// Keeps each run's rate so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("samples/s");
+            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
+                rates[r.benchmark_name()] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nforward throughput, velmora / FANN (samples per second):\n");
+    for (const char* sizes : {"64/256/10", "64/32/10"}) {
+        const std::string ours = std::string("Ours/") + sizes, fann = std::string("Fann/") + sizes;
+        auto a = reporter.rates.find(ours), b = reporter.rates.find(fann);
+        if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) continue;
+        std::printf("  %-10s %12.0f vs %12.0f   ratio %.2f\n", sizes, a->second, b->second,
+                    a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

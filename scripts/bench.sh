@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release in build-bench/ and runs the forward
+# throughput comparison with FANN. Extra arguments go to Google Benchmark.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/common.sh
+source scripts/common.sh
+install_packages cmake g++ make libbenchmark-dev libfann-dev
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF \
+  -DVELMORA_GUI=OFF > /dev/null
+cmake --build build-bench -j2 --target forward_bench
+./build-bench/bench/forward_bench --benchmark_min_time=1 "$@"
