@@ -153,7 +153,7 @@ void CMainFrame::CreateMenus() {
     edit->addAction(MakeCommand(kIdCut, "Cu&t"));
     edit->addAction(MakeCommand(kIdCopy, "&Copy"));
     edit->addAction(MakeCommand(kIdPaste, "&Paste"));
-    edit->addAction(MakeCommand(kIdClear, "Cle&ar", {}, "Delete the selection"));
+    edit->addAction(MakeCommand(kIdClear, "Cl&ear", {}, "Delete the selection"));
     edit->addAction(MakeCommand(kIdSelectAll, "Select &All", {}, "Select every component"));
     Command(kIdCut)->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")});
     Command(kIdCopy)->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});

@@ -24,8 +24,8 @@ namespace velmora {
 class CanvasView;
 class InspectorStub;
 class KWApp;
-class ShellHost;
 class KWdoc;
+class ShellHost;
 class SignOnWindow;
 
 class CMainFrame final : public QMainWindow {

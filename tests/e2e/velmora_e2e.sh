@@ -39,6 +39,8 @@ export DISPLAY=":$(head -n 1 "$out/display")"
 export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= XDG_RUNTIME_DIR="$out/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export VELMORA_CONFIG_DIR="$out/config" VELMORA_TEMP_DIR="$out/tmp"
+# In a sanitizer build, leaks of the system libraries are not the program's.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$source_dir/tests/e2e/lsan.supp"
 
 # wait_for SECONDS COMMAND...: runs the command until it succeeds.
 wait_for() {
