@@ -118,9 +118,9 @@ start "$work" "network.bb - Velmora" 316 484
 click 316 484
 key ctrl+c
 key ctrl+v
-is_drawn 236 404 || fail "the pasted copy is not shown"
+wait_for 10 is_drawn 236 404 || fail "the pasted copy is not shown"
 drag 236 404 436 304
-is_drawn 436 304 || fail "the moved copy is not shown"
+wait_for 10 is_drawn 436 304 || fail "the moved copy is not shown"
 click 316 484
 click 436 304 3
 
@@ -146,8 +146,10 @@ grep -Eq '^  NSoma magic=[0-9]+ rect=\(420, 288, .* fan-in=1 fan-out=0 ' \
     "$out/info.txt" || fail "the copy is not where it was moved, fed by the original"
 cmp -s "$work" "$source_dir/examples/network.bb" || fail "the opened file was changed"
 
-# --- Opened again, it shows what was saved.
+# --- Opened again, it shows what was saved, and closes without changing it.
+cp "$saved" "$out/saved-first.bb"
 start "$saved" "saved.bb - Velmora" 436 304
 "$probe" grab "$window" "$out/reopened.png" || fail "no screenshot"
 quit
+cmp -s "$saved" "$out/saved-first.bb" || fail "opening and closing changed the file"
 echo "velmora_e2e: passed in ${SECONDS}s"
