@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
         if (*end != '\0' || window == 0) return Usage();
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window);
         if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
-            std::fprintf(stderr, "screen_probe: cannot grab window %lu into %s\n", window,
-                         argv[3]);
+            std::fprintf(stderr, "screen_probe: cannot grab window %lu into %s\n", window, argv[3]);
             return 1;
         }
         return 0;

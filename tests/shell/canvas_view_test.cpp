@@ -169,6 +169,13 @@ TEST_F(Editing, AnArmedPalettePlacesAtEveryClickUntilTheSelectionCursor) {
     Click(Grip(*first));
     EXPECT_EQ(Root().Children().size(), 2u) << "a disarmed view only selects";
     EXPECT_EQ(View().Selection(), std::vector<NObject*>{first});
+
+    View().SetArmedPaletteItem(&axons);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(View().ArmedPaletteItem(), nullptr) << "Escape puts it down too";
+    // Windows that open beside a component find it on the screen.
+    const Point screen = View().ToScreen(At(10, 20));
+    EXPECT_EQ(QPoint(screen.x, screen.y), Surface()->mapToGlobal(QPoint(10, 20)));
 }
 
 TEST_F(Editing, BandsSelectAndTheCommandsFollowTheSelection) {
