@@ -13,7 +13,8 @@ root="$(pwd)"
 source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
-          clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev fonts-dejavu-core)
+          clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev fonts-dejavu-core
+          xvfb xdotool)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
 # passes in CI. The time limit only guards against a slow machine.
 fuzz_seconds="${VELMORA_FUZZ_SECONDS:-240}"

@@ -19,13 +19,15 @@ bool Meets(const Rect& a, const Rect& b) {
 }
 }  // namespace
 
-void DrawBreadboard(KWdoc& doc, DeviceContext& dc, const Rect& clip) {
+void DrawBreadboard(KWdoc& doc, DeviceContext& dc, const Rect& clip,
+                    std::span<NView* const> beneath) {
     if (!doc.readyToDraw) return;
     dc.FillRect(clip, doc.backgroundColour);
     NPaletteView& root = *doc.GetRoot();
     dc.SetPen(kLinkColour, 1, PenStyle::Solid);
     dc.SetNoBrush();
     root.DrawLinks(dc);
+    for (NView* view : beneath) view->Draw(dc);
     for (std::size_t i = 0; i < root.Children().size(); ++i) {
         NObject* child = root.Children()[i];
         const auto* view = dynamic_cast<const NView*>(child);

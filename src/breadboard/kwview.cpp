@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "breadboard/draw_breadboard.h"
 #include "breadboard/kwdoc.h"
 #include "framework/archive.h"
 #include "framework/connector.h"
@@ -182,14 +183,7 @@ void KWview::OnPaint(DeviceContext& dc, const Rect& client) {
 
 void KWview::Draw(DeviceContext& dc, const Rect& clip) {
     if (!doc_.readyToDraw) return;
-    dc.FillRect(clip, doc_.backgroundColour);
-    dc.SetPen(kBlack, 1, PenStyle::Solid);
-    Root().DrawLinks(dc);
-    for (NView* v : floating_) v->Draw(dc);
-    for (NObject* child : Root().Children()) {
-        const auto* v = DynamicCast<NView>(child);
-        if (!v || Intersects(Normalised(v->rect), clip)) child->Draw(dc);
-    }
+    DrawBreadboard(doc_, dc, clip, floating_);
     dc.SetPen(kSelectionColour, 1, PenStyle::Solid);
     dc.SetNoBrush();
     for (NObject* o : selection_) {
@@ -462,6 +456,9 @@ void KWview::SelectAll() {
 }
 
 void KWview::Deselect(NObject& object) {
+    // Objects are deselected on their way out: the clipboard forgets where they stood.
+    std::erase(copiedFrom_, &object);
+    if (pasteHome_ == &object) pasteHome_ = nullptr;
     const auto it = std::find(selection_.begin(), selection_.end(), &object);
     if (it != selection_.end()) {
         RedrawObject(object);

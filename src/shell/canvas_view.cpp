@@ -1,98 +1,82 @@
 #include "shell/canvas_view.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QScrollBar>
-#include <algorithm>
 
-#include "breadboard/draw_breadboard.h"
 #include "breadboard/kwdoc.h"
-#include "platform/host.h"
+#include "breadboard/kwview.h"
 #include "shell/qt_device_context.h"
+#include "shell/qt_viewport.h"
 
 namespace velmora {
 
-// Redraws and scrolls; there is no selection and no Inspector until the editing view arrives.
-class CanvasView::BasicViewHost final : public ViewHost {
-public:
-    explicit BasicViewHost(CanvasView& view) : view_(view) {}
-    void InvalidateRect(const Rect& r) override { view_.InvalidateLogical(r); }
-    void RedrawAll() override { view_.viewport()->update(); }
-    void SetScrollExtent(Size size) override { view_.SetExtent(size); }
-    void Select(NObject&) override {}
-    void Deselect(NObject&) override {}
-    void ClearSelection() override {}
-    bool IsSelected(const NObject&) const override { return false; }
-    NObject* Inspected() const override { return nullptr; }
-    void RefreshInspector() override {}
-    void ClearInspector() override {}
-    void ShowInspector() override {}
-    void AnimateRemoval(NObject&) override {}
-    bool SixteenColourDisplay() const override {
-        const QScreen* screen = view_.screen();
-        return screen && screen->depth() <= 4;
-    }
-    Point ToScreen(Point logical) const override {
-        const QPoint p = view_.viewport()->mapToGlobal(view_.ToClient(logical));
-        return {p.x(), p.y()};
-    }
+namespace {
 
-private:
-    CanvasView& view_;
-};
+Modifiers KeysOf(Qt::KeyboardModifiers m) {
+    return {.shift = m.testFlag(Qt::ShiftModifier), .ctrl = m.testFlag(Qt::ControlModifier)};
+}
 
-CanvasView::CanvasView(KWdoc& doc, QWidget* parent)
-    : QAbstractScrollArea(parent), doc_(doc), host_(std::make_unique<BasicViewHost>(*this)) {
+Point ClientPoint(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+Key KeyOf(int key) {
+    switch (key) {
+        case Qt::Key_Delete:
+            return Key::Delete;
+        case Qt::Key_Insert:
+            return Key::Insert;
+        case Qt::Key_Escape:
+            return Key::Escape;
+        case Qt::Key_A:
+            return Key::A;
+        case Qt::Key_C:
+            return Key::C;
+        case Qt::Key_V:
+            return Key::V;
+        case Qt::Key_X:
+            return Key::X;
+        default:
+            return Key::Other;
+    }
+}
+
+}  // namespace
+
+CanvasView::CanvasView(KWdoc& doc, InspectorHost& inspector, ShellHost* shell, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), port_(std::make_unique<QtViewport>(*this)) {
     setObjectName("CanvasView");
     // The breadboard paints every pixel itself.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    SetExtent({doc.width, doc.height});
-    doc_.SetView(host_.get());
+    view_ = std::make_unique<KWview>(doc_, *port_, inspector, shell);
+    // The program has one view, active for its whole life.
+    view_->SetActive(true);
 }
 
 CanvasView::~CanvasView() {
-    if (doc_.View() == host_.get()) doc_.SetView(nullptr);
+    view_.reset();
 }
 
-ViewHost& CanvasView::Host() {
-    return *host_;
-}
-
-void CanvasView::SetExtent(Size extent) {
-    // Sizes come from files: a negative one scrolls nowhere.
-    extent_ = {std::max(extent.width, 0), std::max(extent.height, 0)};
-    UpdateScrollBars();
-    viewport()->update();
-}
-
-void CanvasView::UpdateScrollBars() {
-    const QSize page = viewport()->size();
-    horizontalScrollBar()->setPageStep(page.width());
-    verticalScrollBar()->setPageStep(page.height());
-    horizontalScrollBar()->setSingleStep(16);
-    verticalScrollBar()->setSingleStep(16);
-    horizontalScrollBar()->setRange(0, std::max(0, extent_.width - page.width()));
-    verticalScrollBar()->setRange(0, std::max(0, extent_.height - page.height()));
+Size CanvasView::Extent() const {
+    return port_->Extent();
 }
 
 Point CanvasView::ToLogical(const QPoint& client) const {
-    return {client.x() + horizontalScrollBar()->value(), client.y() + verticalScrollBar()->value()};
+    return view_->ClientToLogical({client.x(), client.y()});
 }
 
 QPoint CanvasView::ToClient(Point logical) const {
-    return {logical.x - horizontalScrollBar()->value(), logical.y - verticalScrollBar()->value()};
-}
-
-void CanvasView::InvalidateLogical(const Rect& r) {
-    const QPoint a = ToClient({std::min(r.left, r.right), std::min(r.top, r.bottom)});
-    const QPoint b = ToClient({std::max(r.left, r.right), std::max(r.top, r.bottom)});
-    viewport()->update(QRect(a, b).adjusted(-1, -1, 1, 1));
+    const Point p = view_->LogicalToClient(logical);
+    return {p.x, p.y};
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
+    port_->Painted(event->region());
     QPainter painter(viewport());
     const QRect dirty = event->rect();
     // Nothing to show while the breadboard is emptied or loaded.
@@ -100,20 +84,90 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         painter.fillRect(dirty, palette().window());
         return;
     }
-    const Point origin = ToLogical(dirty.topLeft());
-    const Rect clip{origin.x, origin.y, origin.x + dirty.width(), origin.y + dirty.height()};
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     QtDeviceContext dc(painter);
-    DrawBreadboard(doc_, dc, clip);
+    view_->OnPaint(dc, {dirty.left(), dirty.top(), dirty.left() + dirty.width(),
+                        dirty.top() + dirty.height()});
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
+    port_->UpdateScrollBars();
 }
 
 void CanvasView::scrollContentsBy(int, int) {
-    viewport()->update();
+    view_->OnScrolled();
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    switch (event->button()) {
+        case Qt::LeftButton:
+            view_->OnLeftButtonDown(ClientPoint(event), KeysOf(event->modifiers()));
+            break;
+        case Qt::RightButton:
+            view_->OnRightButtonDown(ClientPoint(event), KeysOf(event->modifiers()));
+            break;
+        default:
+            QAbstractScrollArea::mousePressEvent(event);
+            return;
+    }
+    event->accept();
+    emit EditStateChanged();
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    view_->OnMouseMove(ClientPoint(event), KeysOf(event->modifiers()));
+    event->accept();
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    switch (event->button()) {
+        case Qt::LeftButton:
+            view_->OnLeftButtonUp(ClientPoint(event), KeysOf(event->modifiers()));
+            break;
+        case Qt::RightButton:
+            view_->OnRightButtonUp(ClientPoint(event), KeysOf(event->modifiers()));
+            break;
+        default:
+            QAbstractScrollArea::mouseReleaseEvent(event);
+            return;
+    }
+    event->accept();
+    emit EditStateChanged();
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is no press of its own.
+    if (event->button() == Qt::LeftButton)
+        view_->OnLeftDoubleClick(ClientPoint(event), KeysOf(event->modifiers()));
+    event->accept();
+}
+
+void CanvasView::keyPressEvent(QKeyEvent* event) {
+    if (view_->OnKeyDown(KeyOf(event->key()), KeysOf(event->modifiers()))) {
+        event->accept();
+        emit EditStateChanged();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// A message box or another window that takes the focus in the middle of a
+// drag takes the mouse with it: the drag is dropped as if it never happened.
+void CanvasView::focusOutEvent(QFocusEvent* event) {
+    DropDrag();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void CanvasView::hideEvent(QHideEvent* event) {
+    DropDrag();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void CanvasView::DropDrag() {
+    if (view_->Mode() == DragMode::None) return;
+    view_->OnCaptureLost();
+    emit EditStateChanged();
 }
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
-// The breadboard on screen: paints the document through a QtDeviceContext and
-// scrolls over the breadboard's size. The editing view takes its mouse and
-// keyboard events later; ToLogical and ToClient are the conversions it needs.
+// The breadboard on screen: a scroll area whose viewport is the window of the
+// editing view, KWview. It hands mouse, keyboard, scrolling and paint events
+// to the view in client coordinates and draws through a QtDeviceContext.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -10,38 +10,51 @@
 
 namespace velmora {
 
+class InspectorHost;
 class KWdoc;
-class ViewHost;
+class KWview;
+class QtViewport;
+class ShellHost;
 
 class CanvasView final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit CanvasView(KWdoc& doc, QWidget* parent = nullptr);
+    // The document and the Inspector must outlive the view; shell may be null.
+    CanvasView(KWdoc& doc, InspectorHost& inspector, ShellHost* shell, QWidget* parent = nullptr);
     ~CanvasView() override;
 
-    // What the document and its components call; the editing view replaces it.
-    ViewHost& Host();
+    KWview& View() { return *view_; }
+    QtViewport& Port() { return *port_; }
 
-    Size Extent() const { return extent_; }
-    void SetExtent(Size extent);
+    // The scrollable size in pixels.
+    Size Extent() const;
     // Viewport pixels to breadboard units and back, with the scroll position.
     Point ToLogical(const QPoint& client) const;
     QPoint ToClient(Point logical) const;
-    // Repaints the part of the breadboard under r, grown by a pixel for outlines.
-    void InvalidateLogical(const Rect& r);
+
+signals:
+    // After an event that may have changed the selection, the clipboard or
+    // the armed palette: what the editing commands offer may have changed.
+    void EditStateChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    class BasicViewHost;
-    void UpdateScrollBars();
+    void DropDrag();
 
     KWdoc& doc_;
-    std::unique_ptr<BasicViewHost> host_;
-    Size extent_;
+    std::unique_ptr<QtViewport> port_;
+    std::unique_ptr<KWview> view_;  // after port_: it draws into it to its end
 };
 
 }  // namespace velmora

@@ -26,10 +26,12 @@
 #include <cstring>
 
 #include "breadboard/kwdoc.h"
+#include "breadboard/kwview.h"
 #include "platform/host.h"
 #include "shell/breadboard_printer.h"
 #include "shell/canvas_view.h"
 #include "shell/dialog_provider.h"
+#include "shell/inspector_stub.h"
 #include "shell/kw_app.h"
 #include "shell/qt_message_sink.h"
 #include "shell/sign_on_window.h"
@@ -69,10 +71,13 @@ CMainFrame::CMainFrame(KWApp& app)
     : app_(app), doc_(app.Document()), printer_(std::make_unique<QPrinter>()) {
     setObjectName("CMainFrame");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    canvas_ = new CanvasView(doc_, this);
+    inspector_ = new InspectorStub(this);
+    viewShell_ = MakeViewShell();
+    canvas_ = new CanvasView(doc_, *inspector_, viewShell_.get(), this);
     setCentralWidget(canvas_);
     CreateMenus();
     CreateBars();
+    ConnectViewCommands();
     DockDefaultLayout();
     if (const auto layout = LoadBarLayout(app_.Settings(), kBarLayoutName)) ApplyBarLayout(*layout);
     doc_.SetModifiedListener([this](bool) { UpdateTitle(); });
@@ -82,6 +87,9 @@ CMainFrame::CMainFrame(KWApp& app)
 
 CMainFrame::~CMainFrame() {
     doc_.SetModifiedListener({});
+    // The view goes before the shell and the Inspector it was given.
+    delete canvas_;
+    canvas_ = nullptr;
 }
 
 QAction* CMainFrame::MakeCommand(int id, const QString& text, const QKeySequence& key,
@@ -145,6 +153,8 @@ void CMainFrame::CreateMenus() {
     edit->addAction(MakeCommand(kIdCut, "Cu&t"));
     edit->addAction(MakeCommand(kIdCopy, "&Copy"));
     edit->addAction(MakeCommand(kIdPaste, "&Paste"));
+    edit->addAction(MakeCommand(kIdClear, "Cl&ear", {}, "Delete the selection"));
+    edit->addAction(MakeCommand(kIdSelectAll, "Select &All", {}, "Select every component"));
     Command(kIdCut)->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")});
     Command(kIdCopy)->setShortcuts({QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")});
     Command(kIdPaste)->setShortcuts({QKeySequence("Ctrl+V"), QKeySequence("Shift+Ins")});
@@ -156,6 +166,11 @@ void CMainFrame::CreateMenus() {
     layout->addAction(MakeCommand(kIdAlignRight, "Align &Right"));
     layout->addAction(MakeCommand(kIdAlignTop, "Align &Top"));
     layout->addAction(MakeCommand(kIdAlignBottom, "Align &Bottom"));
+    layout->addSeparator();
+    layout->addAction(MakeCommand(kIdToFront, "To &Front"));
+    layout->addAction(MakeCommand(kIdToBack, "To Bac&k"));
+    layout->addAction(MakeCommand(kIdLayerForward, "One Layer F&orward"));
+    layout->addAction(MakeCommand(kIdLayerBack, "One Layer B&ack"));
 
     QMenu* utilities = menuBar()->addMenu("&Utilities");
     utilities->addAction(MakeCommand(kIdNeuralWizard, "&Neural Wizard"));
@@ -171,6 +186,7 @@ void CMainFrame::CreateMenus() {
     statusBarItem->setChecked(true);
     view->addAction(statusBarItem);
     view->addAction(MakeCommand(kIdInspector, "&Inspector"));
+    Command(kIdInspector)->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction(
@@ -180,11 +196,10 @@ void CMainFrame::CreateMenus() {
     help->addAction(
         MakeCommand(kIdAbout, "&About Velmora...", {}, "Show the program's name and version"));
 
-    // Commands of the breadboard view and of modules still to come.
-    for (int id : {kIdUndo, kIdCut, kIdCopy, kIdPaste, kIdAlignLeft, kIdAlignRight, kIdAlignTop,
-                   kIdAlignBottom, kIdNeuralWizard, kIdRunDemo, kIdCodeGenerator, kIdImportDll,
-                   kIdInspector})
+    // There is no undo; the other commands belong to modules still to come.
+    for (int id : {kIdUndo, kIdNeuralWizard, kIdRunDemo, kIdCodeGenerator, kIdImportDll})
         Command(id)->setEnabled(false);
+    for (int id : {kIdNeuralWizard, kIdRunDemo}) Command(id)->setStatusTip("Not available yet");
 
     connect(Command(kIdNew), &QAction::triggered, this, [this] {
         if (ConfirmDiscard()) NewDocument();
@@ -228,7 +243,7 @@ void CMainFrame::CreateBars() {
     systemBar_->addSeparator();
     QAction* selection = MakeCommand(kIdSelectionCursor, "Selection Cursor", {},
                                      "Put the palette down and select with the mouse");
-    selection->setEnabled(false);
+    selection->setCheckable(true);
     systemBar_->addAction(selection);
     bars_[kIdSystemBar] = systemBar_;
     systemBar_->toggleViewAction()->setData(int{kIdSystemBar});
@@ -421,7 +436,7 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
     QPointer<SignOnWindow> window(signOn);
     QTimer::singleShot(kSignOnSeconds * 1000, this, [this, window] {
         if (window) window->close();
-        if (canvas_->Host().SixteenColourDisplay())
+        if (canvas_->View().SixteenColourDisplay())
             app_.Sink().Show(kSixteenColours, {}, MessageIcon::Exclamation);
     });
 }
@@ -469,11 +484,13 @@ void CMainFrame::NewDocument() {
     doc_.New();
     path_.clear();
     UpdateTitle();
+    UpdateViewCommands();
 }
 
 bool CMainFrame::OpenDocument(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const auto failure = doc_.Open(absolute.toStdString());
+    UpdateViewCommands();
     if (failure) {
         // The breadboard is empty now; it is not the file that failed.
         path_.clear();

@@ -22,8 +22,10 @@ class QToolBar;
 namespace velmora {
 
 class CanvasView;
+class InspectorStub;
 class KWApp;
 class KWdoc;
+class ShellHost;
 class SignOnWindow;
 
 class CMainFrame final : public QMainWindow {
@@ -44,6 +46,12 @@ public:
         kIdCut = 57635,
         kIdCopy = 57634,
         kIdPaste = 57637,
+        kIdClear = 57632,
+        kIdSelectAll = 57642,
+        kIdLayerForward = 32002,
+        kIdLayerBack = 32004,
+        kIdToBack = 32006,
+        kIdToFront = 32007,
         kIdAlignTop = 32794,
         kIdAlignLeft = 32796,
         kIdAlignRight = 32797,
@@ -108,6 +116,10 @@ public:
 
     void RefreshRecentFiles();
 
+    // Enables and checks the breadboard view's commands as the view answers;
+    // called after anything that may change what it offers.
+    void UpdateViewCommands();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -125,9 +137,16 @@ private:
     void About();
     void OpenHelp(const QString& anchor);
     void OpenRecent(int index);
+    // The breadboard view's shell, and its commands on menus and toolbars
+    // (main_frame_view.cpp).
+    class ViewShell;
+    std::unique_ptr<ShellHost> MakeViewShell();
+    void ConnectViewCommands();
 
     KWApp& app_;
     KWdoc& doc_;
+    InspectorStub* inspector_ = nullptr;
+    std::unique_ptr<ShellHost> viewShell_;  // outlives canvas_, whose view calls it
     CanvasView* canvas_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     std::map<int, QAction*> commands_;

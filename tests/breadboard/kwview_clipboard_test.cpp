@@ -228,5 +228,23 @@ TEST(Clipboard, PasteGoesOntoTheOneSelectedComponent) {
         << "two components that were not copied: no single place to paste";
 }
 
+// The clipboard remembers what it was copied from, to tell a paste in place
+// from a paste onto the selection. A deleted original is forgotten: a new
+// object that the allocator puts at its address is not taken for it.
+TEST(Clipboard, ADeletedOriginalIsForgotten) {
+    Board b;
+    auto* axon = Place<TestAxon>(b.root(), 100, 500);
+    auto* other = Place<TestAxon>(b.root(), 300, 500);
+    b.view.Select(Place<TestProbe>(*axon, 132, 468), false);
+    ASSERT_TRUE(b.view.Copy());
+    ASSERT_TRUE(b.view.Clear());
+    auto* again = Place<TestProbe>(*other, 332, 468);  // often where the deleted one was
+    b.view.Select(again, false);
+    ASSERT_TRUE(b.view.Paste());
+    ASSERT_EQ(b.view.Selection().size(), 1u);
+    EXPECT_EQ(b.view.Selection()[0]->Parent(), again)
+        << "onto the one selected component, not back where the original stood";
+}
+
 }  // namespace
 }  // namespace velmora

@@ -79,8 +79,11 @@ TEST_F(DocumentCommands, TheScrollExtentFollowsTheBreadboardSize) {
     dialogs.openAnswer = Copy("tests/fixtures/size3000x500.bb", "wide.bb");
     Press(QKeySequence("Ctrl+O"));
     CanvasView& canvas = Frame().Canvas();
-    EXPECT_EQ(canvas.Extent(), (Size{3000, 500}));
-    EXPECT_EQ(canvas.horizontalScrollBar()->maximum(), 3000 - canvas.viewport()->width());
+    // The breadboard's size counts hundredths of an inch.
+    const QWidget* port = canvas.viewport();
+    const Size extent{3000 * port->logicalDpiX() / 100, 500 * port->logicalDpiY() / 100};
+    EXPECT_EQ(canvas.Extent(), extent);
+    EXPECT_EQ(canvas.horizontalScrollBar()->maximum(), extent.width - canvas.viewport()->width());
     canvas.horizontalScrollBar()->setValue(700);
     EXPECT_EQ(canvas.ToLogical(QPoint(5, 6)),
               (Point{705, 6 + canvas.verticalScrollBar()->value()}));
