@@ -6,9 +6,11 @@
 namespace velmora {
 
 #if defined(__x86_64__)
-// Built with AVX2 enabled in a file of its own; only called after asking the processor.
+// Built for their processors in files of their own; only called after asking the processor.
 void AccumulateProductAvx2(const float* w, const float* x, float* a, std::int32_t outputs,
                            std::int32_t inputs);
+void AccumulateProductAvx512(const float* w, const float* x, float* a, std::int32_t outputs,
+                             std::int32_t inputs);
 #endif
 
 void AccumulateProductPlain(const float* w, const float* x, float* a, std::int32_t outputs,
@@ -29,11 +31,23 @@ AccumulateProductFn AccumulateProductAvx2IfSupported() {
     return nullptr;
 }
 
+AccumulateProductFn AccumulateProductAvx512IfSupported() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2"))
+        return AccumulateProductAvx512;
+#endif
+    return nullptr;
+}
+
 namespace {
 AccumulateProductFn Choose() {
-    // VELMORA_SIMD=plain keeps to the plain loops (for comparing).
+    // VELMORA_SIMD=plain or avx2 keeps to those loops (for comparing).
     const char* setting = std::getenv("VELMORA_SIMD");
-    if (setting && std::strcmp(setting, "plain") == 0) return AccumulateProductPlain;
+    const bool plain = setting && std::strcmp(setting, "plain") == 0;
+    const bool avx2 = setting && std::strcmp(setting, "avx2") == 0;
+    if (plain) return AccumulateProductPlain;
+    if (!avx2)
+        if (AccumulateProductFn fastest = AccumulateProductAvx512IfSupported()) return fastest;
     AccumulateProductFn fast = AccumulateProductAvx2IfSupported();
     return fast ? fast : AccumulateProductPlain;
 }
@@ -49,7 +63,9 @@ void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t ou
 }
 
 const char* SimdLevel() {
-    return Chosen() == AccumulateProductPlain ? "plain" : "avx2";
+    const AccumulateProductFn fn = Chosen();
+    if (fn == AccumulateProductPlain) return "plain";
+    return fn == AccumulateProductAvx512IfSupported() ? "avx512" : "avx2";
 }
 
 }  // namespace velmora

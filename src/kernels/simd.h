@@ -12,14 +12,15 @@ namespace velmora {
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
                        std::int32_t inputs);
 
-// The plain version, and the AVX2 one where the processor has it (else null).
+// The plain version, and the AVX2 and AVX-512 ones where the processor has them (else null).
 void AccumulateProductPlain(const float* w, const float* x, float* a, std::int32_t outputs,
                             std::int32_t inputs);
 using AccumulateProductFn = void (*)(const float*, const float*, float*, std::int32_t,
                                      std::int32_t);
 AccumulateProductFn AccumulateProductAvx2IfSupported();
+AccumulateProductFn AccumulateProductAvx512IfSupported();
 
-// "avx2" or "plain": what AccumulateProduct runs on this machine.
+// "avx512", "avx2" or "plain": what AccumulateProduct runs on this machine.
 const char* SimdLevel();
 
 }  // namespace velmora

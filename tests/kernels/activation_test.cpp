@@ -150,15 +150,17 @@ TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
             std::vector<float> plain = a;
             AccumulateProductPlain(c.v.at("w").data(), x.data(), plain.data(), outputs, inputs);
             EXPECT_EQ(Bits(plain), Bits(c.v.at("y")));
-            if (AccumulateProductFn avx2 = AccumulateProductAvx2IfSupported()) {
-                std::vector<float> fast = a;
-                avx2(c.v.at("w").data(), x.data(), fast.data(), outputs, inputs);
-                EXPECT_EQ(Bits(fast), Bits(c.v.at("y")));
+            for (AccumulateProductFn fast :
+                 {AccumulateProductAvx2IfSupported(), AccumulateProductAvx512IfSupported()}) {
+                if (!fast) continue;
+                std::vector<float> y = a;
+                fast(c.v.at("w").data(), x.data(), y.data(), outputs, inputs);
+                EXPECT_EQ(Bits(y), Bits(c.v.at("y")));
             }
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 7 + 3);
+    EXPECT_EQ(checked, 8 + 3);
 }
 
 Pairs ParsePairs(const std::vector<std::string>& words, std::size_t from) {
