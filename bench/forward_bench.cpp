@@ -93,10 +93,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // One run, or the median of repetitions.
         for (const Run& r : runs) {
             auto it = r.counters.find("samples/s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                rates[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Iteration)
+                rates[r.run_name.str()] = it->second.value;
+            else if (r.aggregate_name == "median")
+                rates[r.run_name.str()] = it->second.value;
         }
     }
     std::map<std::string, double> rates;

@@ -9,4 +9,5 @@ install_packages cmake g++ make libbenchmark-dev libfann-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_GUI=OFF > /dev/null
 cmake --build build-bench -j2 --target forward_bench
-./build-bench/bench/forward_bench --benchmark_min_time=1 "$@"
+./build-bench/bench/forward_bench --benchmark_min_time=1 --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true "$@"

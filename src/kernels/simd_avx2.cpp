@@ -60,10 +60,25 @@ void Rows(const float* w, const float* x, float* a, std::int32_t j0, std::int32_
 
 void AccumulateProductAvx2(const float* w, const float* x, float* a, std::int32_t outputs,
                            std::int32_t inputs) {
+    // Groups of up to four blocks; the last block of the last group may be partial.
     std::int32_t j = 0;
-    for (; j + 32 <= outputs; j += 32) Rows<4>(w, x, a, j, inputs, 8);
-    for (; j + 8 <= outputs; j += 8) Rows<1>(w, x, a, j, inputs, 8);
-    if (j < outputs) Rows<1>(w, x, a, j, inputs, outputs - j);
+    for (; outputs - j >= 32; j += 32) Rows<4>(w, x, a, j, inputs, 8);
+    const std::int32_t rest = outputs - j;
+    const int blocks = static_cast<int>((rest + 7) / 8);
+    const int valid = static_cast<int>(rest - 8 * (blocks - 1));
+    switch (blocks) {
+        case 1:
+            Rows<1>(w, x, a, j, inputs, valid);
+            break;
+        case 2:
+            Rows<2>(w, x, a, j, inputs, valid);
+            break;
+        case 3:
+            Rows<3>(w, x, a, j, inputs, valid);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace velmora

@@ -48,10 +48,37 @@ void Rows(const float* w, const float* x, float* a, std::int32_t j0, std::int32_
 
 void AccumulateProductAvx512(const float* w, const float* x, float* a, std::int32_t outputs,
                              std::int32_t inputs) {
+    // Groups of up to eight blocks; the last block of the last group may be partial.
     std::int32_t j = 0;
-    for (; j + 64 <= outputs; j += 64) Rows<8>(w, x, a, j, inputs, 8);
-    for (; j + 8 <= outputs; j += 8) Rows<1>(w, x, a, j, inputs, 8);
-    if (j < outputs) Rows<1>(w, x, a, j, inputs, outputs - j);
+    for (; outputs - j >= 64; j += 64) Rows<8>(w, x, a, j, inputs, 8);
+    const std::int32_t rest = outputs - j;
+    const int blocks = static_cast<int>((rest + 7) / 8);
+    const int valid = static_cast<int>(rest - 8 * (blocks - 1));
+    switch (blocks) {
+        case 1:
+            Rows<1>(w, x, a, j, inputs, valid);
+            break;
+        case 2:
+            Rows<2>(w, x, a, j, inputs, valid);
+            break;
+        case 3:
+            Rows<3>(w, x, a, j, inputs, valid);
+            break;
+        case 4:
+            Rows<4>(w, x, a, j, inputs, valid);
+            break;
+        case 5:
+            Rows<5>(w, x, a, j, inputs, valid);
+            break;
+        case 6:
+            Rows<6>(w, x, a, j, inputs, valid);
+            break;
+        case 7:
+            Rows<7>(w, x, a, j, inputs, valid);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace velmora
