@@ -68,6 +68,8 @@ void NSoma::RepairReferences() {
     // The file may point these at another engine's access points.
     if (activityAccess && activityAccess->owner != this) activityAccess = nullptr;
     if (weightsAccess && weightsAccess->owner != this) weightsAccess = nullptr;
+    // One point shows one variable: the kernel would describe both blocks to it in turn.
+    if (weightsAccess == activityAccess) weightsAccess = nullptr;
 }
 
 void NSoma::Jog() {

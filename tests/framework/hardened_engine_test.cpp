@@ -14,7 +14,7 @@ using test::ReplaceOnce;
 
 // Identities and magic numbers of network.bb (see make_fixtures.py).
 constexpr std::uint32_t A = 0x20000, FA = 0x20100, MA = 0x20200, B = 0x20300, FB = 0x20400,
-                        MB = 0x20500, P = 0x20600, A_WTS = 0x2F100;
+                        MB = 0x20500, P = 0x20600, A_ACT = 0x2F000, A_WTS = 0x2F100;
 
 std::vector<std::uint8_t> Network() {
     return test::Fixture("network.bb");
@@ -130,6 +130,12 @@ TEST(HardenedEngine, LinksTheFileStatesOneWayOnlyAreDropped) {
              auto* probe = DynamicCast<NAccess>(SomaA(d)->Children()[1]);
              ASSERT_NE(probe, nullptr);
              EXPECT_EQ(probe->stackedAccess, nullptr);
+         }},
+        {"a soma's Activity and Weights name the same point", Bytes{}.ref(A_ACT, 1).ref(A_WTS, 1),
+         Bytes{}.ref(A_ACT, 1).ref(A_ACT, 1),
+         [](Doc& d) {
+             EXPECT_EQ(SomaA(d)->weightsAccess, nullptr);
+             EXPECT_EQ(SomaA(d)->FindAccessPoint("Activity")->rows, 1) << "shows the activity";
          }},
         {"an engine lists another engine's connector", Bytes{}.u32(1).ref(MB, 5),
          Bytes{}.u32(1).ref(MA, 5),

@@ -63,7 +63,9 @@ NObject* NAxon::OnCreate() {
 
 void NAxon::RepairReferences() {
     NSoma::RepairReferences();
-    if (preActivityAccess && preActivityAccess->owner != this) preActivityAccess = nullptr;
+    if (preActivityAccess &&
+        (preActivityAccess->owner != this || preActivityAccess == weightsAccess))
+        preActivityAccess = nullptr;
 }
 
 std::unique_ptr<NKernel> NAxon::CreateKernel() {
