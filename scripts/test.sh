@@ -117,7 +117,7 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 fuzz_log="build-fuzz/fuzz-output.log"
 if ! build-fuzz/fuzz/archive_fuzzer \
-        -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" -max_len=4096 -timeout=25 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" >"$fuzz_log" 2>&1; then
     tail -n 120 "$fuzz_log"

@@ -19,9 +19,10 @@ class NKernel {
 public:
     // One axon feeds at most this many kernels.
     static constexpr std::size_t kMaxOutputs = 128;
-    // Largest frame buffer or parameter vector, in floats (256 MiB): sizes
-    // beyond it, from the user or from a file, are refused rather than attempted.
-    static constexpr std::int64_t kMaxFloats = std::int64_t{1} << 26;
+    // Largest frame buffer or parameter vector, in floats (64 MiB; a 4096 x
+    // 4096 weight matrix): sizes beyond it, from the user or from a file, are
+    // refused rather than attempted.
+    static constexpr std::int64_t kMaxFloats = std::int64_t{1} << 24;
 
     NKernel() = default;
     virtual ~NKernel();
