@@ -26,10 +26,12 @@
 #include <cstring>
 
 #include "breadboard/kwdoc.h"
+#include "breadboard/kwview.h"
 #include "platform/host.h"
 #include "shell/breadboard_printer.h"
 #include "shell/canvas_view.h"
 #include "shell/dialog_provider.h"
+#include "shell/inspector.h"
 #include "shell/kw_app.h"
 #include "shell/qt_message_sink.h"
 #include "shell/sign_on_window.h"
@@ -73,6 +75,7 @@ CMainFrame::CMainFrame(KWApp& app)
     setCentralWidget(canvas_);
     CreateMenus();
     CreateBars();
+    CreateInspector();
     DockDefaultLayout();
     if (const auto layout = LoadBarLayout(app_.Settings(), kBarLayoutName)) ApplyBarLayout(*layout);
     doc_.SetModifiedListener([this](bool) { UpdateTitle(); });
@@ -251,7 +254,8 @@ void CMainFrame::CreateBars() {
     AddToolbar("Alignment", alignment);
     toolbarsMenu_->addAction(alignment->toggleViewAction());
 
-    for (const char* name : kPaletteNames) AddPalette(name, new QToolBar(this));
+    for (const PaletteFamily& family : PaletteFamilies())
+        AddPalette(family.name, new KWPalette(family, *this, this));
 }
 
 void CMainFrame::AddPalette(const QString& name, QToolBar* palette) {
@@ -411,6 +415,7 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
                 maximised = placement->Maximized();
             }
         }
+        inspector_->RestorePlacement(ini, app_.ScreenWidth());
     }
     if (maximised)
         showMaximized();
@@ -437,6 +442,7 @@ void CMainFrame::StoreSettings(IniFile& ini) const {
         placement.showCmd = WindowPlacement::kShowMaximized;
     }
     ini.Set(kSettingsSection, kWindowPosKey, FormatPlacement(placement));
+    inspector_->StorePlacement(ini);
 }
 
 QString CMainFrame::DocumentName() const {
@@ -604,6 +610,45 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (const int error = app_.WriteSettings())
         qWarning("velmora: the settings could not be written (%s)", std::strerror(error));
     event->accept();
+}
+
+// --------------------------------------------------- Inspector and palettes
+
+void CMainFrame::CreateInspector() {
+    inspector_ = new InspectorFrame(this);
+    QAction* item = Command(kIdInspector);
+    item->setCheckable(true);
+    item->setEnabled(true);
+    // The menu item shows whether the window is up, however it came or went.
+    connect(inspector_, &InspectorFrame::visibilityChanged, item, &QAction::setChecked);
+    connect(item, &QAction::triggered, this, [this] {
+        if (view_) {
+            view_->Execute(ViewCommand::Inspector);
+        } else if (inspector_->IsVisible()) {
+            inspector_->Clear();
+            inspector_->Hide();
+        } else {
+            inspector_->Show();
+        }
+        Command(kIdInspector)->setChecked(inspector_->IsVisible());
+    });
+    QAction* selectionCursor = Command(kIdSelectionCursor);
+    selectionCursor->setEnabled(true);
+    connect(selectionCursor, &QAction::triggered, this, &CMainFrame::Disarm);
+}
+
+void CMainFrame::AttachView(KWview* view) {
+    if (view_ && view_ != view) view_->DisarmPalette();
+    view_ = view;
+    inspector_->SetView(view);
+}
+
+void CMainFrame::Arm(PaletteItem* palette) {
+    if (view_) view_->SetArmedPaletteItem(palette);
+}
+
+void CMainFrame::Disarm() {
+    if (view_) view_->DisarmPalette();
 }
 
 }  // namespace velmora

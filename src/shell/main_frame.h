@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app_settings.h"
+#include "shell/palette.h"
 
 class QAction;
 class QLabel;
@@ -22,11 +23,13 @@ class QToolBar;
 namespace velmora {
 
 class CanvasView;
+class InspectorFrame;
 class KWApp;
+class KWview;
 class KWdoc;
 class SignOnWindow;
 
-class CMainFrame final : public QMainWindow {
+class CMainFrame final : public QMainWindow, public PaletteArming {
     Q_OBJECT
 public:
     // Command ids, as the settings file and later modules know them.
@@ -108,6 +111,14 @@ public:
 
     void RefreshRecentFiles();
 
+    // --- Inspector and palettes ---
+    InspectorFrame& Inspector() { return *inspector_; }
+    // The editing view that palettes arm and whose selection the Inspector
+    // sees; null detaches it. The view must be detached before it goes.
+    void AttachView(KWview* view);
+    void Arm(PaletteItem* palette) override;
+    void Disarm() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -125,6 +136,7 @@ private:
     void About();
     void OpenHelp(const QString& anchor);
     void OpenRecent(int index);
+    void CreateInspector();
 
     KWApp& app_;
     KWdoc& doc_;
@@ -142,6 +154,8 @@ private:
     QString path_;
     QString lastOpenDirectory_;
     bool settingsRestored_ = false;
+    InspectorFrame* inspector_ = nullptr;
+    KWview* view_ = nullptr;
 };
 
 }  // namespace velmora
