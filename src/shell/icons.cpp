@@ -863,12 +863,13 @@ private:
         path.addRect(QRectF(P(unit.left(), unit.top()), P(unit.right(), unit.bottom())));
         Stroke(path, colour, 1.0);
     }
-    // Faint axes; a centred one for functions symmetric about zero.
+    // Light axes: crossing in the middle for functions symmetric about zero,
+    // standing on the bottom edge for those that stay positive.
     void Axes(bool centred) {
-        QColor faint = Line();
-        faint.setAlpha(90);
-        Stroke(Poly({{0.0, centred ? 0.5 : 0.96}, {1.0, centred ? 0.5 : 0.96}}), faint, 0.8);
-        Stroke(Poly({{0.5, 0.0}, {0.5, 1.0}}), faint, 0.8);
+        QColor light = Line();
+        light.setAlpha(150);
+        Stroke(Poly({{0.0, centred ? 0.5 : 0.96}, {1.0, centred ? 0.5 : 0.96}}), light, 0.9);
+        Stroke(Poly({{0.5, 0.0}, {0.5, 1.0}}), light, 0.9);
     }
     QPainterPath SCurve(double low, double high) const {
         QPainterPath s;

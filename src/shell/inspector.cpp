@@ -45,6 +45,11 @@ NInspector::NInspector(const QString& title, QWidget* parent) : QWidget(parent) 
     setMinimumSize(kPageSize);
 }
 
+NInspector::~NInspector() {
+    // The controls go after this part of the page: none may call it on the way.
+    for (QWidget* child : findChildren<QWidget*>()) child->blockSignals(true);
+}
+
 NObject* NInspector::GetComponent() const {
     return inspector ? inspector->Component() : nullptr;
 }
@@ -105,7 +110,10 @@ InspectorFrame::InspectorFrame(QWidget* owner) : QWidget(owner, Qt::Tool) {
 }
 
 InspectorFrame::~InspectorFrame() {
+    // Closing the window on its way out takes the focus from a page's field,
+    // and the field reports an edit: nothing may be left for it to reach.
     component_ = nullptr;
+    for (NInspector* page : findChildren<NInspector*>()) page->inspector = nullptr;
 }
 
 std::vector<NObject*> InspectorFrame::GetSelection() const {

@@ -26,6 +26,7 @@ class NInspector : public QWidget {
     Q_OBJECT
 public:
     explicit NInspector(const QString& title, QWidget* parent = nullptr);
+    ~NInspector() override;
 
     // Set while the page is in the frame's sheet.
     InspectorFrame* inspector = nullptr;

@@ -127,6 +127,34 @@ TEST_F(InspectorWindow, IsEmptiedWhenWhatItShowsIsDeleted) {
     }
 }
 
+// A field being typed in when its page goes (the component is deleted, the
+// program closes) reports its edit as it loses the focus: it must reach nothing.
+TEST_F(InspectorWindow, AFieldBeingEditedWhenItsPageGoesReachesNothing) {
+    auto* a = Place<TestAxon>(Root(), 100, 200);
+    auto* b = Place<TestAxon>(Root(), 300, 200);
+    const std::int32_t bNumber = b->magicNumber;
+    ToggleInspector();
+    Click(Centre(*a));
+    ChooseTab("Engine");
+    auto* magic = Control<QLineEdit>("magicNumber");
+    QTest::mouseClick(magic, Qt::LeftButton);
+    ASSERT_TRUE(magic->hasFocus());
+    QTest::keyClick(magic, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(magic, "4242");
+    View().OnKeyDown(Key::Delete, {});
+    EXPECT_EQ(Inspector().Component(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(b->magicNumber, bNumber);
+
+    Click(Centre(*b));
+    ChooseTab("Soma");
+    auto* variance = Control<QLineEdit>("variance");
+    QTest::mouseClick(variance, Qt::LeftButton);
+    QTest::keyClicks(variance, "9");
+    ASSERT_TRUE(variance->hasFocus());
+    // The program ends here, the field in the middle of an edit.
+}
+
 TEST_F(InspectorWindow, EnginePageSetsFlagsOnTheSelectionAndRefusesATakenMagicNumber) {
     auto* a = Place<TestAxon>(Root(), 100, 200);
     auto* b = Place<TestAxon>(Root(), 300, 200);

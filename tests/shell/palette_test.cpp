@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -148,6 +149,10 @@ TEST_F(Palettes, StayArmedUntilAnotherPaletteOrTheSelectionCursor) {
     QAction* controller = controls->Button(29202);
     ASSERT_TRUE(tanh->isEnabled());
 
+    QTest::mouseMove(ButtonOf(*axons, tanh));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(),
+              "A layer of PEs with transfer function y = tanh(x+bias)")
+        << "the prompt while the pointer is over the button";
     QTest::mouseClick(ButtonOf(*axons, tanh), Qt::LeftButton);
     QTest::mouseClick(ButtonOf(*axons, tanh), Qt::LeftButton);
     EXPECT_TRUE(tanh->isChecked()) << "pressed twice, still pressed";

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "shell/inspector.h"
 
