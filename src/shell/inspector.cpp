@@ -106,7 +106,7 @@ InspectorFrame::InspectorFrame(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(sheet_);
     adjustSize();
-    setFocusProxy(sheet_);
+    setFocusProxy(sheet_);  // the focus goes on to the sheet
 }
 
 InspectorFrame::~InspectorFrame() {
@@ -184,11 +184,6 @@ void InspectorFrame::showEvent(QShowEvent* event) {
 void InspectorFrame::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (!event->spontaneous()) emit visibilityChanged(false);
-}
-
-void InspectorFrame::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    sheet_->setFocus();
 }
 
 void InspectorFrame::RestorePlacement(const IniFile& ini, int screenWidth) {

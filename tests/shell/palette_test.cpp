@@ -227,7 +227,7 @@ TEST_F(Palettes, MainWindowScreenshot) {
         p.drawText(at + QPoint(6, -8), Inspector().windowTitle());
         p.drawImage(at, inspector);
     }
-    const QString path = QString(VELMORA_TEST_OUT) + "/main-window.png";
+    const QString path = QString(VELMORA_TEST_OUT) + "/main-window-with-inspector.png";
     ASSERT_TRUE(shot.save(path));
     EXPECT_GT(QImage(path).width(), 0);
 }
