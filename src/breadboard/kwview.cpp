@@ -219,7 +219,12 @@ void KWview::OnLeftButtonDown(Point client, Modifiers keys) {
 void KWview::PressOnObject(NObject& object, Modifiers keys) {
     DisarmPalette();
     NObject* dragged = object.GetDraggable(keys.shift);
-    if (!dragged) return;  // fixed to what it stands on
+    if (!dragged) {
+        // Fixed to what it stands on: it does not move, but it is selected and
+        // inspected like any other, so that the flag can be cleared again.
+        if (!keys.shift || !IsSelected(object)) Select(&object, keys.shift);
+        return;
+    }
     dragStart_ = previous_;
     if (dragged != &object) Select(dragged, false);
     if (!IsSelected(*dragged)) Select(dragged, keys.shift);

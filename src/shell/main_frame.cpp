@@ -31,7 +31,7 @@
 #include "shell/breadboard_printer.h"
 #include "shell/canvas_view.h"
 #include "shell/dialog_provider.h"
-#include "shell/inspector_stub.h"
+#include "shell/inspector.h"
 #include "shell/kw_app.h"
 #include "shell/qt_message_sink.h"
 #include "shell/sign_on_window.h"
@@ -71,9 +71,11 @@ CMainFrame::CMainFrame(KWApp& app)
     : app_(app), doc_(app.Document()), printer_(std::make_unique<QPrinter>()) {
     setObjectName("CMainFrame");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    inspector_ = new InspectorStub(this);
+    // The Inspector first: the view is built to drive it.
+    inspector_ = new InspectorFrame(this);
     viewShell_ = MakeViewShell();
     canvas_ = new CanvasView(doc_, *inspector_, viewShell_.get(), this);
+    inspector_->SetView(&canvas_->View());
     setCentralWidget(canvas_);
     CreateMenus();
     CreateBars();
@@ -87,7 +89,9 @@ CMainFrame::CMainFrame(KWApp& app)
 
 CMainFrame::~CMainFrame() {
     doc_.SetModifiedListener({});
-    // The view goes before the shell and the Inspector it was given.
+    // The view goes before the shell and the Inspector it was given, and the
+    // Inspector forgets it first.
+    inspector_->SetView(nullptr);
     delete canvas_;
     canvas_ = nullptr;
 }
@@ -266,7 +270,8 @@ void CMainFrame::CreateBars() {
     AddToolbar("Alignment", alignment);
     toolbarsMenu_->addAction(alignment->toggleViewAction());
 
-    for (const char* name : kPaletteNames) AddPalette(name, new QToolBar(this));
+    for (const PaletteFamily& family : PaletteFamilies())
+        AddPalette(family.name, new KWPalette(family, *this, this));
 }
 
 void CMainFrame::AddPalette(const QString& name, QToolBar* palette) {
@@ -426,6 +431,7 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
                 maximised = placement->Maximized();
             }
         }
+        inspector_->RestorePlacement(ini, app_.ScreenWidth());
     }
     if (maximised)
         showMaximized();
@@ -452,6 +458,7 @@ void CMainFrame::StoreSettings(IniFile& ini) const {
         placement.showCmd = WindowPlacement::kShowMaximized;
     }
     ini.Set(kSettingsSection, kWindowPosKey, FormatPlacement(placement));
+    inspector_->StorePlacement(ini);
 }
 
 QString CMainFrame::DocumentName() const {

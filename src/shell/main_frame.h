@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/app_settings.h"
+#include "shell/palette.h"
 
 class QAction;
 class QLabel;
@@ -22,13 +23,13 @@ class QToolBar;
 namespace velmora {
 
 class CanvasView;
-class InspectorStub;
+class InspectorFrame;
 class KWApp;
 class KWdoc;
 class ShellHost;
 class SignOnWindow;
 
-class CMainFrame final : public QMainWindow {
+class CMainFrame final : public QMainWindow, public PaletteArming {
     Q_OBJECT
 public:
     // Command ids, as the settings file and later modules know them.
@@ -120,6 +121,12 @@ public:
     // called after anything that may change what it offers.
     void UpdateViewCommands();
 
+    // The Inspector the breadboard view drives.
+    InspectorFrame& Inspector() { return *inspector_; }
+    // A palette's button arms the breadboard view; the Selection Cursor disarms it.
+    void Arm(PaletteItem* palette) override;
+    void Disarm() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -145,7 +152,7 @@ private:
 
     KWApp& app_;
     KWdoc& doc_;
-    InspectorStub* inspector_ = nullptr;
+    InspectorFrame* inspector_ = nullptr;
     std::unique_ptr<ShellHost> viewShell_;  // outlives canvas_, whose view calls it
     CanvasView* canvas_ = nullptr;
     std::unique_ptr<QPrinter> printer_;

@@ -1,6 +1,6 @@
 // The main window's side of the breadboard view: the shell it calls to empty
-// the breadboard, and the editing commands on the menus and toolbars, which
-// the view enables and runs.
+// the breadboard, the editing commands on the menus and toolbars, which the
+// view enables and runs, and the palettes, which arm it.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,7 +8,7 @@
 
 #include "breadboard/kwview.h"
 #include "shell/canvas_view.h"
-#include "shell/inspector_stub.h"
+#include "shell/inspector.h"
 #include "shell/main_frame.h"
 
 namespace velmora {
@@ -62,7 +62,9 @@ void CMainFrame::ConnectViewCommands() {
         });
     }
     connect(canvas_, &CanvasView::EditStateChanged, this, &CMainFrame::UpdateViewCommands);
-    connect(inspector_, &InspectorStub::VisibilityChanged, this, &CMainFrame::UpdateViewCommands);
+    // View > Inspector shows whether the window is up, however it came or went.
+    connect(inspector_, &InspectorFrame::visibilityChanged, Command(kIdInspector),
+            &QAction::setChecked);
     for (QAction* item : menuBar()->actions())
         if (QMenu* menu = item->menu())
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateViewCommands);
@@ -78,6 +80,16 @@ void CMainFrame::UpdateViewCommands() {
         action->setEnabled(state.enabled);
         if (action->isCheckable()) action->setChecked(state.checked);
     }
+}
+
+void CMainFrame::Arm(PaletteItem* palette) {
+    canvas_->View().SetArmedPaletteItem(palette);
+    UpdateViewCommands();
+}
+
+void CMainFrame::Disarm() {
+    canvas_->View().DisarmPalette();
+    UpdateViewCommands();
 }
 
 }  // namespace velmora

@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 
+#include "shell/icons.h"
+
 namespace velmora {
 
 namespace {
@@ -86,20 +88,10 @@ void QtDeviceContext::Text(Point topLeft, std::string_view text) {
 }
 
 void QtDeviceContext::DrawIcon(std::uint16_t iconId, const Rect& dest) {
-    // Until the icon store arrives every icon is a framed tile with its number.
-    const QRect box = Outline(dest);
-    if (Pixels(dest).isEmpty()) return;
-    painter_.save();
-    painter_.setPen(QPen(QColor(64, 64, 96), 1));
-    painter_.setBrush(QColor(214, 222, 240));
-    painter_.drawRect(box);
-    if (box.width() >= 16 && box.height() >= 10) {
-        QFont font = painter_.font();
-        font.setPixelSize(std::clamp(box.height() / 3, 6, 12));
-        painter_.setFont(font);
-        painter_.drawText(box, Qt::AlignCenter, QString::number(iconId));
-    }
-    painter_.restore();
+    // Stretched over the pixels of dest: animations grow icons from nothing.
+    const QRect pixels = Pixels(dest);
+    if (pixels.isEmpty()) return;
+    PaintIcon(painter_, iconId, QRectF(pixels.topLeft(), QSizeF(pixels.size())));
 }
 
 }  // namespace velmora

@@ -5,24 +5,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QToolBar>
 #include <QWheelEvent>
-#include <chrono>
 
-#include "breadboard/board.h"
 #include "breadboard/kwdoc.h"
-#include "breadboard/kwview.h"
-#include "shell/canvas_view.h"
-#include "shell/inspector_stub.h"
-#include "shell/main_frame.h"
+#include "editing_fixture.h"
 #include "shell/qt_message_sink.h"
-#include "shell/qt_viewport.h"
-#include "shell_fixture.h"
 
 namespace velmora::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 Point Offset(Point p, std::int32_t dx, std::int32_t dy) {
     return {p.x + dx, p.y + dy};
@@ -42,30 +32,18 @@ public:
     int paints = 0;
 };
 
-class Editing : public ShellTest {
+class Editing : public EditingTest {
 protected:
     void SetUp() override {
-        RegisterToyClasses();
-        Start(1024);
-        Frame().resize(1000, 760);
-        Canvas().Port().SetFramePause(0ms);
-        Settle();
+        EditingTest::SetUp();
         // Scrolled with the wheel, as a person would, so that every event
         // goes through the client-to-breadboard conversion.
         Wheel({-240, 0});
         Wheel({0, -240});
-        ASSERT_GT(Canvas().View().ClientToLogical({0, 0}).x, 0);
-        ASSERT_GT(Canvas().View().ClientToLogical({0, 0}).y, 0);
-        origin = Canvas().View().ClientToLogical({0, 0});
+        ASSERT_GT(View().ClientToLogical({0, 0}).x, 0);
+        ASSERT_GT(View().ClientToLogical({0, 0}).y, 0);
+        origin = View().ClientToLogical({0, 0});
     }
-
-    CanvasView& Canvas() { return Frame().Canvas(); }
-    KWview& View() { return Canvas().View(); }
-    QtViewport& Viewport() { return Canvas().Port(); }
-    QWidget* Surface() { return Canvas().viewport(); }
-    NPaletteView& Root() { return *Doc().GetRoot(); }
-    InspectorStub& Inspector() { return *Frame().findChild<InspectorStub*>("Inspector"); }
-    QAction* Action(int id) { return Frame().Command(id); }
 
     // A point of the breadboard this far from the window's top-left corner.
     Point At(std::int32_t dx, std::int32_t dy) const { return Offset(origin, dx, dy); }
@@ -74,48 +52,12 @@ protected:
     T* Put(NObject& on, std::int32_t dx, std::int32_t dy) {
         return Place<T>(on, At(dx, dy).x, At(dx, dy).y);
     }
-    QPoint Client(Point p) { return Canvas().ToClient(p); }
 
     void Wheel(QPoint angle) {
         const QPointF at(100, 100);
         QWheelEvent wheel(at, Surface()->mapToGlobal(at), {}, angle, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(Surface(), &wheel);
-    }
-    void Click(Point p, Qt::KeyboardModifiers keys = {}) {
-        QTest::mouseClick(Surface(), Qt::LeftButton, keys, Client(p));
-    }
-    void Drag(Point from, Point to, Qt::KeyboardModifiers keys = {}) {
-        QTest::mousePress(Surface(), Qt::LeftButton, keys, Client(from));
-        QTest::mouseMove(Surface(), Client({(from.x + to.x) / 2, (from.y + to.y) / 2}));
-        QTest::mouseMove(Surface(), Client(to));
-        QTest::mouseRelease(Surface(), Qt::LeftButton, keys, Client(to));
-    }
-    void RightClick(Point p) { QTest::mouseClick(Surface(), Qt::RightButton, {}, Client(p)); }
-    // Keys go to the breadboard, which has the focus after a click.
-    void Key(Qt::Key key, Qt::KeyboardModifiers keys = {}) {
-        QTest::keyClick(&Canvas(), key, keys);
-    }
-    void ClickToolButton(int id) {
-        for (QToolBar* bar : Frame().findChildren<QToolBar*>())
-            if (QWidget* button = bar->widgetForAction(Action(id)); button && button->isVisible()) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        FAIL() << "no toolbar button for command " << id;
-    }
-
-    // Where a person would press to take hold of v: a point of its icon that
-    // nothing stacked on it or plugged into it covers.
-    Point Grip(NView& v) {
-        const Rect icon = v.IconRect();
-        const Point centre{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
-        for (std::int32_t r = 0; r < 16; ++r)
-            for (const Point p : {Offset(centre, -r, -r), Offset(centre, r, -r),
-                                  Offset(centre, -r, r), Offset(centre, r, r)})
-                if (Root().HitTest(p, nullptr) == &v) return p;
-        ADD_FAILURE() << "nothing of the icon can be taken hold of";
-        return centre;
     }
 
     // A synapse cabled to an axon with the right button, both then band-selected.
@@ -331,14 +273,15 @@ TEST_F(Editing, TheInspectorShowsWhatIsSelectedAndForgetsWhatIsDeleted) {
     ASSERT_TRUE(Inspector().isVisible());
     EXPECT_EQ(Inspector().windowTitle(), "Velmora Inspector");
     EXPECT_TRUE(Action(CMainFrame::kIdInspector)->isChecked());
-    EXPECT_EQ(Inspector().ShownText(), "TestAxon") << "the selection is shown at once";
+    EXPECT_EQ(Inspector().Component(), axon) << "the selection is shown at once";
+    EXPECT_EQ(Tabs(), (QStringList{"Soma", "Engine"}));
 
     QApplication::setActiveWindow(&Frame());
     Click(Grip(*axon));
     Key(Qt::Key_Delete);
     EXPECT_TRUE(Root().Children().empty());
     EXPECT_EQ(Inspector().Component(), nullptr);
-    EXPECT_EQ(Inspector().ShownText(), "");
+    EXPECT_EQ(Inspector().Sheet().currentWidget(), Inspector().PlaceholderPage());
 
     Inspector().close();  // the window's own close button
     EXPECT_FALSE(Inspector().isVisible());

@@ -193,7 +193,7 @@ void NArbitrarySynapse::SetConnectionsPerPe(std::int32_t c) {
     Regenerate();
 }
 
-bool NArbitrarySynapse::Connect(std::int32_t s, std::int32_t t) {
+bool NArbitrarySynapse::ConnectPair(std::int32_t s, std::int32_t t) {
     // No more pairs than there can be weights.
     if (table.total() >= NKernel::kMaxFloats) return false;
     return direction == 1 ? table.connect(s, t) : table.connect(t, s);
@@ -202,7 +202,7 @@ bool NArbitrarySynapse::Connect(std::int32_t s, std::int32_t t) {
 void NArbitrarySynapse::Regenerate() {
     const std::int32_t sources = direction == 1 ? InputPes() : OutputPes();
     const std::int32_t targets = direction == 1 ? OutputPes() : InputPes();
-    const PairSink add = [this](std::int32_t s, std::int32_t t) { Connect(s, t); };
+    const PairSink add = [this](std::int32_t s, std::int32_t t) { ConnectPair(s, t); };
     switch (pattern) {
         case kNear:
             table.clear();

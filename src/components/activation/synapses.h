@@ -102,7 +102,8 @@ private:
     void TableChanged();
     // The axons changed size: marks are reallocated, stale pairs dropped, patterns redrawn.
     void AxonsResized();
-    bool Connect(std::int32_t s, std::int32_t t);
+    // Adds the pair to the table in the synapse's direction.
+    bool ConnectPair(std::int32_t s, std::int32_t t);
 };
 
 }  // namespace velmora

@@ -1,0 +1,33 @@
+// The program's icons: vector art drawn with QPainter at whatever size is
+// asked for, so that the breadboard, the palettes, printing and screens with
+// doubled pixels all show the same pictures.
+#pragma once
+
+#include <QIcon>
+#include <QRectF>
+#include <cstdint>
+#include <vector>
+
+#include "platform/geometry.h"
+
+class QPainter;
+
+namespace velmora {
+
+// The size an icon is designed for, in breadboard units; an id without art
+// answers the component size.
+Size IconDesignSize(std::uint16_t iconId);
+
+// True when the id has art of its own; others are drawn as a numbered tile.
+bool HasIconArt(std::uint16_t iconId);
+
+// Every id with art, in ascending order.
+std::vector<std::uint16_t> IconIds();
+
+// Draws the icon stretched over target; the painter's state is left as it was.
+void PaintIcon(QPainter& painter, std::uint16_t iconId, const QRectF& target);
+
+// The icon for buttons: drawn afresh for each size and pixel ratio, greyed when disabled.
+QIcon MakeIcon(std::uint16_t iconId);
+
+}  // namespace velmora
