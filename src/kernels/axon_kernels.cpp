@@ -10,6 +10,14 @@
 // float; everything longer is evaluated in double.
 namespace velmora {
 
+namespace {
+// a[i] := f(a[i], b[i]) for the first n PEs.
+template <class F>
+void EachPe(float* a, const float* b, std::int32_t n, F f) {
+    for (std::int32_t i = 0; i < n; ++i) a[i] = f(a[i], b[i]);
+}
+}  // namespace
+
 bool NBiasAxonKernel::allocateFrames() {
     return setParameterCount(std::max(inputCount_, peCount_)) && NAxonKernel::allocateFrames();
 }
@@ -19,25 +27,17 @@ std::int32_t NBiasAxonKernel::biasedPes() const {
 }
 
 void NBiasAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) a[i] = a[i] + b[i];
+    EachPe(currentFrame(), parameters_.data(), biasedPes(), [](float x, float b) { return x + b; });
 }
 
 void NThresholdAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) a[i] = double{a[i]} + double{b[i]} > 0.0 ? 1.0f : -1.0f;
+    EachPe(currentFrame(), parameters_.data(), biasedPes(),
+           [](float x, float b) { return double{x} + double{b} > 0.0 ? 1.0f : -1.0f; });
 }
 
 void NLinearAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const float beta_ = beta;
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) a[i] = beta_ * a[i] + b[i];
+    EachPe(currentFrame(), parameters_.data(), biasedPes(),
+           [beta = beta](float x, float b) { return beta * x + b; });
 }
 
 void NLinearAxonKernel::randomize() {
@@ -50,47 +50,33 @@ void NLinearAxonKernel::randomize() {
 }
 
 void NTanhAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const float beta_ = beta;
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const float s = beta_ * a[i] + b[i];
-        a[i] = static_cast<float>(std::tanh(double{s}));
-    }
+    EachPe(currentFrame(), parameters_.data(), biasedPes(), [beta = beta](float x, float b) {
+        const float s = beta * x + b;
+        return static_cast<float>(std::tanh(double{s}));
+    });
 }
 
 void NSigmoidAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const float beta_ = beta;
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const float s = beta_ * a[i] + b[i];
-        a[i] = static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
-    }
+    EachPe(currentFrame(), parameters_.data(), biasedPes(), [beta = beta](float x, float b) {
+        const float s = beta * x + b;
+        return static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
+    });
 }
 
 void NLinearTanhAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const double beta_ = beta;
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double v = double{a[i] + b[i]} * beta_;
-        a[i] = v < -1.0 ? -1.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
-    }
+    EachPe(currentFrame(), parameters_.data(), biasedPes(),
+           [beta = double{beta}](float x, float b) {
+               const double v = double{x + b} * beta;
+               return v < -1.0 ? -1.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
+           });
 }
 
 void NLinearSigmoidAxonKernel::compute() {
-    float* a = currentFrame();
-    const float* b = parameters_.data();
-    const double beta_ = beta;
-    const std::int32_t n = biasedPes();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double v = double{a[i] + b[i]} * beta_;
-        a[i] = v < 0.0 ? 0.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
-    }
+    EachPe(currentFrame(), parameters_.data(), biasedPes(),
+           [beta = double{beta}](float x, float b) {
+               const double v = double{x + b} * beta;
+               return v < 0.0 ? 0.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
+           });
 }
 
 void NSoftMaxAxonKernel::compute() {

@@ -74,10 +74,6 @@ void NSynapse::AddInspectorPages(std::vector<std::string>& pages) {
     NSoma::AddInspectorPages(pages);
 }
 
-void NSynapse::Describe(Description& out) const {
-    NSoma::Describe(out);
-}
-
 std::uint16_t NSynapse::GetIconId() const {
     return static_cast<std::uint16_t>(PaletteId() + (delay != 0 ? kDelayedIconOffset : 0));
 }

@@ -37,7 +37,6 @@ public:
     void Serialize(Archive& ar) override;
     NObject* Validate() override;
     void AddInspectorPages(std::vector<std::string>& pages) override;
-    void Describe(Description& out) const override;
     std::uint16_t GetIconId() const override;
 
     // --- NSoma ---
