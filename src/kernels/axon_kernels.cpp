@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernels/random.h"
+#include "kernels/simd.h"
 
 // One float operation on two floats rounds exactly as the same operation in
 // double rounded to float, so single additions and products are written in
@@ -50,17 +51,13 @@ void NLinearAxonKernel::randomize() {
 }
 
 void NTanhAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(), [beta = beta](float x, float b) {
-        const float s = beta * x + b;
-        return static_cast<float>(std::tanh(double{s}));
-    });
+    NLinearAxonKernel::compute();
+    TanhInPlace(currentFrame(), biasedPes());
 }
 
 void NSigmoidAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(), [beta = beta](float x, float b) {
-        const float s = beta * x + b;
-        return static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
-    });
+    NLinearAxonKernel::compute();
+    SigmoidInPlace(currentFrame(), biasedPes());
 }
 
 void NLinearTanhAxonKernel::compute() {

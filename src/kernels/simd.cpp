@@ -1,17 +1,26 @@
 #include "kernels/simd.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace velmora {
 
 #if defined(__x86_64__)
-// Built for their processors in files of their own; only called after asking the processor.
-void AccumulateProductAvx2(const float* w, const float* x, float* a, std::int32_t outputs,
-                           std::int32_t inputs);
-void AccumulateProductAvx512(const float* w, const float* x, float* a, std::int32_t outputs,
-                             std::int32_t inputs);
+// Built for their processors in files of their own; only used after asking the processor.
+extern const SimdPath kAvx2Path;
+extern const SimdPath kAvx512Path;
 #endif
+
+float TanhOf(float s) {
+    return static_cast<float>(std::tanh(double{s}));
+}
+
+float SigmoidOf(float s) {
+    return static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
+}
+
+namespace {
 
 void AccumulateProductPlain(const float* w, const float* x, float* a, std::int32_t outputs,
                             std::int32_t inputs) {
@@ -24,48 +33,51 @@ void AccumulateProductPlain(const float* w, const float* x, float* a, std::int32
     }
 }
 
-AccumulateProductFn AccumulateProductAvx2IfSupported() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return AccumulateProductAvx2;
-#endif
-    return nullptr;
+void TanhPlain(float* a, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) a[i] = TanhOf(a[i]);
 }
 
-AccumulateProductFn AccumulateProductAvx512IfSupported() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2"))
-        return AccumulateProductAvx512;
-#endif
-    return nullptr;
+void SigmoidPlain(float* a, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) a[i] = SigmoidOf(a[i]);
 }
 
-namespace {
-AccumulateProductFn Choose() {
-    // VELMORA_SIMD=plain or avx2 keeps to those loops (for comparing).
+const SimdPath kPlainPath{"plain", AccumulateProductPlain, TanhPlain, SigmoidPlain};
+
+const SimdPath& Choose() {
     const char* setting = std::getenv("VELMORA_SIMD");
-    const bool plain = setting && std::strcmp(setting, "plain") == 0;
-    const bool avx2 = setting && std::strcmp(setting, "avx2") == 0;
-    if (plain) return AccumulateProductPlain;
-    if (!avx2)
-        if (AccumulateProductFn fastest = AccumulateProductAvx512IfSupported()) return fastest;
-    AccumulateProductFn fast = AccumulateProductAvx2IfSupported();
-    return fast ? fast : AccumulateProductPlain;
+    if (setting && std::strcmp(setting, "plain") == 0) return kPlainPath;
+    const bool avx2Only = setting && std::strcmp(setting, "avx2") == 0;
+    if (!avx2Only)
+        if (const SimdPath* fastest = Avx512PathIfSupported()) return *fastest;
+    const SimdPath* fast = Avx2PathIfSupported();
+    return fast ? *fast : kPlainPath;
 }
-AccumulateProductFn Chosen() {
-    static const AccumulateProductFn fn = Choose();
-    return fn;
-}
+
 }  // namespace
 
-void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
-                       std::int32_t inputs) {
-    Chosen()(w, x, a, outputs, inputs);
+const SimdPath& PlainPath() {
+    return kPlainPath;
 }
 
-const char* SimdLevel() {
-    const AccumulateProductFn fn = Chosen();
-    if (fn == AccumulateProductPlain) return "plain";
-    return fn == AccumulateProductAvx512IfSupported() ? "avx512" : "avx2";
+const SimdPath* Avx2PathIfSupported() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &kAvx2Path;
+#endif
+    return nullptr;
+}
+
+const SimdPath* Avx512PathIfSupported() {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("fma"))
+        return &kAvx512Path;
+#endif
+    return nullptr;
+}
+
+const SimdPath& ChosenPath() {
+    static const SimdPath& path = Choose();
+    return path;
 }
 
 }  // namespace velmora

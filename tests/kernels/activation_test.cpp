@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -112,9 +114,73 @@ TEST(GoldenVectors, EveryAxonKernel) {
         std::copy(x.begin(), x.end(), k->currentFrame());
         k->compute();
         EXPECT_EQ(Bits(k->currentFrame(), x.size()), Bits(c.v.at("y")));
+        if (kind == "tanh" || kind == "sigmoid") {
+            // Every processor path's transfer, from the same stored sums.
+            const float beta = std::stof(c.header[1]);
+            for (const SimdPath* path :
+                 {&PlainPath(), Avx2PathIfSupported(), Avx512PathIfSupported()}) {
+                if (!path) continue;
+                std::vector<float> s(x.size());
+                for (std::size_t i = 0; i < x.size(); ++i) s[i] = beta * x[i] + c.v.at("b")[i];
+                (kind == "tanh" ? path->tanhInPlace : path->sigmoidInPlace)(
+                    s.data(), static_cast<std::int32_t>(s.size()));
+                EXPECT_EQ(Bits(s), Bits(c.v.at("y"))) << path->name;
+            }
+        }
         ++checked;
     }
     EXPECT_EQ(checked, 9 * 3 + 4 + 4);
+}
+
+// The fast transfers are our own evaluation of exp; wherever their result
+// could round to another float they ask the library. Over a spread of every
+// float's bit patterns and the awkward values, each path gives exactly the
+// library's floats.
+TEST(Transfers, EveryPathRoundsAsTheLibrary) {
+    std::vector<float> s;
+    for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 2011)
+        s.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    for (float v : {0.0f,
+                    -0.0f,
+                    1e-45f,
+                    -1e-45f,
+                    1e-38f,
+                    0.5f,
+                    -0.5f,
+                    0.54930614f,
+                    9.010913f,
+                    -9.010913f,
+                    20.0f,
+                    88.72284f,
+                    -88.72284f,
+                    -103.97208f,
+                    700.0f,
+                    -700.0f,
+                    701.0f,
+                    -701.0f,
+                    std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::max()})
+        s.push_back(v);
+    // Dense around where the series meets exp and where results saturate.
+    for (float v = 0.49f; v < 0.51f; v = std::nextafter(v, 1.0f)) s.push_back(v);
+    for (float v = 8.9f; v < 9.2f; v += 1e-5f) s.push_back(v);
+
+    std::vector<float> tanh = s, sigmoid = s;
+    for (float& v : tanh) v = TanhOf(v);
+    for (float& v : sigmoid) v = SigmoidOf(v);
+    const auto n = static_cast<std::int32_t>(s.size());
+    for (const SimdPath* path : {Avx2PathIfSupported(), Avx512PathIfSupported()}) {
+        if (!path) continue;
+        for (std::int32_t length : {n, 1, 3, 7, 13}) {  // whole vectors and every tail
+            std::vector<float> t(s.begin(), s.begin() + length), g = t;
+            path->tanhInPlace(t.data(), length);
+            path->sigmoidInPlace(g.data(), length);
+            EXPECT_EQ(Bits(t), Bits(tanh.data(), t.size())) << path->name;
+            EXPECT_EQ(Bits(g), Bits(sigmoid.data(), g.size())) << path->name;
+        }
+    }
 }
 
 TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
@@ -148,14 +214,14 @@ TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
             const auto outputs = static_cast<std::int32_t>(a.size());
             const auto inputs = static_cast<std::int32_t>(x.size());
             std::vector<float> plain = a;
-            AccumulateProductPlain(c.v.at("w").data(), x.data(), plain.data(), outputs, inputs);
+            PlainPath().accumulateProduct(c.v.at("w").data(), x.data(), plain.data(), outputs,
+                                          inputs);
             EXPECT_EQ(Bits(plain), Bits(c.v.at("y")));
-            for (AccumulateProductFn fast :
-                 {AccumulateProductAvx2IfSupported(), AccumulateProductAvx512IfSupported()}) {
+            for (const SimdPath* fast : {Avx2PathIfSupported(), Avx512PathIfSupported()}) {
                 if (!fast) continue;
                 std::vector<float> y = a;
-                fast(c.v.at("w").data(), x.data(), y.data(), outputs, inputs);
-                EXPECT_EQ(Bits(y), Bits(c.v.at("y")));
+                fast->accumulateProduct(c.v.at("w").data(), x.data(), y.data(), outputs, inputs);
+                EXPECT_EQ(Bits(y), Bits(c.v.at("y"))) << fast->name;
             }
         }
         ++checked;
