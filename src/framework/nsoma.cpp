@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <span>
+#include <string>
 
 #include "control/ncontrol.h"
 #include "framework/access.h"
@@ -103,6 +106,22 @@ void NSoma::AddInspectorPages(std::vector<std::string>& pages) {
     NLatticeEngine::AddInspectorPages(pages);
 }
 
+namespace {
+// The first weights, each exact to the last bit, and how many more there are.
+std::string WeightsText(const NKernel& k) {
+    constexpr std::size_t kShown = 8;
+    const std::span<const float> w = k.parameters();
+    std::string text = "[";
+    for (std::size_t i = 0; i < w.size() && i < kShown; ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.9g", i ? "," : "", static_cast<double>(w[i]));
+        text += number;
+    }
+    if (w.size() > kShown) text += ",... " + std::to_string(w.size() - kShown) + " more";
+    return text + "]";
+}
+}  // namespace
+
 void NSoma::Describe(Description& out) const {
     NLatticeEngine::Describe(out);
     if (kernel) {
@@ -112,6 +131,7 @@ void NSoma::Describe(Description& out) const {
         out.emplace_back("parameters", std::to_string(kernel->parameterCount()));
         if (kernel->isSynapse() && kernel->depth() != 0)
             out.emplace_back("delay", std::to_string(kernel->depth()));
+        if (kernel->parameterCount() > 0) out.emplace_back("weights", WeightsText(*kernel));
     }
     if (fixWeights) out.emplace_back("fix", "yes");
     if (!saveWeights) out.emplace_back("save", "no");

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "breadboard/file_io.h"
+#include "components/activation/axons.h"
+#include "components/activation/synapses.h"
 #include "runner/commands.h"
 #include "support/test_support.h"
 
@@ -59,6 +61,31 @@ TEST(VelmoraRun, InfoPrintsTheTree) {
     EXPECT_NE(text.find("outputs=[#7] pes=1 fan-in=0 fan-out=1 parameters=0"), std::string::npos)
         << text;
     EXPECT_NE(text.find("outputs=[#8] pes=1 fan-in=1 fan-out=0 parameters=0"), std::string::npos);
+}
+
+// A layer with weights lists the first of them exactly, then how many more.
+TEST(VelmoraRun, InfoShowsSizesAndWeights) {
+    const std::string path = Temp("weights.bb");
+    {
+        test::Doc d;
+        auto* in = test::Place<NAxon>(d.root(), 100, 500);
+        auto* full = test::Place<NFullSynapse>(d.root(), 200, 500);
+        auto* out = test::Place<NAxon>(d.root(), 300, 500);
+        ASSERT_TRUE(in->SetRows(5) && out->SetRows(2));
+        ASSERT_TRUE(test::Cable(*in, *full) && test::Cable(*full, *out));
+        std::vector<float> w(10);
+        for (std::size_t k = 0; k < w.size(); ++k) w[k] = static_cast<float>(k) / 8 - 0.5f;
+        full->kernel->setParameters(w);
+        ASSERT_FALSE(d.doc.Save(path));
+    }
+    Invocation run({"info", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.str().find("pes=5 fan-in=1 fan-out=1 parameters=10 weights=[-0.5,"
+                                 "-0.375,-0.25,-0.125,0,0.125,0.25,0.375,... 2 more]"),
+              std::string::npos)
+        << run.out.str();
+    EXPECT_NE(run.out.str().find("NAxon magic=3"), std::string::npos);
+    fs::remove(path);
 }
 
 TEST(VelmoraRun, ResaveIsByteIdentical) {
