@@ -1169,17 +1169,8 @@ private:
             QPainter p(&image);
             PaintIcon(p, id_, QRectF(QPointF(0, 0), QSizeF(image.size())));
         }
-        if (mode == QIcon::Disabled) {
-            // Greyed and faded: the button's class cannot be made yet.
-            for (int y = 0; y < image.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = QColor::fromRgba(qUnpremultiply(line[x]));
-                    const int grey = 150 + qGray(c.rgb()) * 100 / 255;
-                    line[x] = qPremultiply(qRgba(grey, grey, grey, c.alpha() * 6 / 10));
-                }
-            }
-        }
+        // The button's class cannot be made yet.
+        if (mode == QIcon::Disabled) FadeForDisabled(image);
         return image;
     }
 
@@ -1220,6 +1211,17 @@ void PaintIcon(QPainter& painter, std::uint16_t iconId, const QRectF& target) {
         PaintTile(painter, iconId, target);
     }
     painter.restore();
+}
+
+void FadeForDisabled(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(qUnpremultiply(line[x]));
+            const int grey = 150 + qGray(c.rgb()) * 100 / 255;
+            line[x] = qPremultiply(qRgba(grey, grey, grey, c.alpha() * 6 / 10));
+        }
+    }
 }
 
 QIcon MakeIcon(std::uint16_t iconId) {

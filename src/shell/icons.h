@@ -10,6 +10,7 @@
 
 #include "platform/geometry.h"
 
+class QImage;
 class QPainter;
 
 namespace velmora {
@@ -26,6 +27,9 @@ std::vector<std::uint16_t> IconIds();
 
 // Draws the icon stretched over target; the painter's state is left as it was.
 void PaintIcon(QPainter& painter, std::uint16_t iconId, const QRectF& target);
+
+// Greys and fades a premultiplied picture for a button that cannot be pressed.
+void FadeForDisabled(QImage& image);
 
 // The icon for buttons: drawn afresh for each size and pixel ratio, greyed when disabled.
 QIcon MakeIcon(std::uint16_t iconId);

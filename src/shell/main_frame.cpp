@@ -30,6 +30,7 @@
 #include "platform/host.h"
 #include "shell/breadboard_printer.h"
 #include "shell/canvas_view.h"
+#include "shell/command_icons.h"
 #include "shell/dialog_provider.h"
 #include "shell/inspector.h"
 #include "shell/kw_app.h"
@@ -49,9 +50,13 @@ constexpr const char* kSixteenColours =
     "to at least 256 colors.";
 
 // First layout: each bar to the right of the one before it.
-constexpr std::array<const char*, 6> kTopRow = {"Schedule", "Gradient Search", "Unsupervised",
-                                                "Input",    "Error",           "Controls"};
-constexpr std::array<const char*, 4> kBottomRow = {"Axon", "Synapse", "MemoryAxon", "Backprop"};
+// The default docking: every bar shows all its buttons in a window of the
+// template's default width. The layers and their connections sit beside the
+// commands; the rarer families take a second row, the bottom and the side.
+constexpr std::array<const char*, 2> kTopRow = {"Axon", "Synapse"};
+constexpr std::array<const char*, 6> kSecondRow = {"Schedule", "Gradient Search", "Unsupervised",
+                                                   "Input",    "Error",           "Controls"};
+constexpr std::array<const char*, 2> kBottomRow = {"MemoryAxon", "Backprop"};
 constexpr std::array<const char*, 2> kRightSide = {"Transmitters", "Probes"};
 
 constexpr std::array<std::pair<Qt::ToolBarArea, std::uint32_t>, 4> kDockSites = {{
@@ -70,6 +75,7 @@ Rect ToRect(const QRect& r) {
 CMainFrame::CMainFrame(KWApp& app)
     : app_(app), doc_(app.Document()), printer_(std::make_unique<QPrinter>()) {
     setObjectName("CMainFrame");
+    setIconSize({kBarIconSize, kBarIconSize});
     setAttribute(Qt::WA_DeleteOnClose, false);
     // The Inspector first: the view is built to drive it.
     inspector_ = new InspectorFrame(this);
@@ -231,6 +237,11 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateBars() {
+    Command(kIdCut)->setIcon(CommandIcon(CommandArt::Cut));
+    Command(kIdCopy)->setIcon(CommandIcon(CommandArt::Copy));
+    Command(kIdPaste)->setIcon(CommandIcon(CommandArt::Paste));
+    Command(kIdPrint)->setIcon(CommandIcon(CommandArt::Print));
+    Command(kIdAbout)->setIcon(CommandIcon(CommandArt::About));
     systemBar_ = new QToolBar("System", this);
     systemBar_->setObjectName("System");
     systemBar_->addAction(Command(kIdNew));
@@ -248,6 +259,7 @@ void CMainFrame::CreateBars() {
     QAction* selection = MakeCommand(kIdSelectionCursor, "Selection Cursor", {},
                                      "Put the palette down and select with the mouse");
     selection->setCheckable(true);
+    selection->setIcon(CommandIcon(CommandArt::SelectionCursor));
     systemBar_->addAction(selection);
     bars_[kIdSystemBar] = systemBar_;
     systemBar_->toggleViewAction()->setData(int{kIdSystemBar});
@@ -265,8 +277,13 @@ void CMainFrame::CreateBars() {
     bars_[kIdStatusBar] = status;
 
     auto* alignment = new QToolBar("Alignment", this);
-    for (int id : {kIdAlignLeft, kIdAlignRight, kIdAlignTop, kIdAlignBottom})
+    for (auto [id, art] : {std::pair{kIdAlignLeft, CommandArt::AlignLeft},
+                           std::pair{kIdAlignRight, CommandArt::AlignRight},
+                           std::pair{kIdAlignTop, CommandArt::AlignTop},
+                           std::pair{kIdAlignBottom, CommandArt::AlignBottom}}) {
+        Command(id)->setIcon(CommandIcon(art));
         alignment->addAction(Command(id));
+    }
     AddToolbar("Alignment", alignment);
     toolbarsMenu_->addAction(alignment->toggleViewAction());
 
@@ -306,6 +323,8 @@ void CMainFrame::DockDefaultLayout() {
     addToolBar(Qt::TopToolBarArea, systemBar_);
     addToolBar(Qt::TopToolBarArea, toolbars_.front());
     for (const char* name : kTopRow) addToolBar(Qt::TopToolBarArea, Palette(name));
+    addToolBarBreak(Qt::TopToolBarArea);
+    for (const char* name : kSecondRow) addToolBar(Qt::TopToolBarArea, Palette(name));
     for (const char* name : kBottomRow) addToolBar(Qt::BottomToolBarArea, Palette(name));
     for (const char* name : kRightSide) addToolBar(Qt::RightToolBarArea, Palette(name));
 }

@@ -248,7 +248,7 @@ KWToolBar::KWToolBar(std::vector<std::int32_t> buttonIds, std::int32_t bitmapId,
 KWPalette::KWPalette(const PaletteFamily& family, PaletteArming& arming, QWidget* parent)
     : KWToolBar(IdsOf(family), family.bitmapId, parent), family_(family), arming_(arming) {
     setWindowTitle(family.name);
-    setIconSize({24, 24});
+    setIconSize({kBarIconSize, kBarIconSize});
     for (const PaletteButton& b : family.buttons) {
         QAction* action = addAction(MakeIcon(b.iconId), b.label ? b.label : "");
         action->setObjectName(b.className);

@@ -30,6 +30,10 @@ struct PaletteButton {
     std::uint16_t iconId;
 };
 
+// Icons on every bar are this many pixels square: all bars then show all
+// their buttons in a window of the default width.
+constexpr int kBarIconSize = 20;
+
 struct PaletteFamily {
     const char* name;
     std::int32_t bitmapId;

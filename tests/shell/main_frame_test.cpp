@@ -221,7 +221,8 @@ TEST_F(MainWindow, PalettesMenuShowsAndHidesEachPaletteInItsOrder) {
     for (const char* name : CMainFrame::kPaletteNames) names << name;
     EXPECT_EQ(MenuItems(Frame(), "Palettes"), names);
     EXPECT_EQ(MenuItems(Frame(), "ToolBars"), (QStringList{"System", "Alignment"}));
-    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Axon")), Qt::BottomToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Axon")), Qt::TopToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Backprop")), Qt::BottomToolBarArea);
     EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Probes")), Qt::RightToolBarArea);
     EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Schedule")), Qt::TopToolBarArea);
 
@@ -260,16 +261,25 @@ TEST_F(MainWindow, PrintingRendersTheBreadboardIntoAPdf) {
     preview->close();
 }
 
+// At the size the settings template gives a 1024-pixel screen, every bar
+// shows all its buttons: none is folded away behind the bar's extension arrow.
 TEST_F(MainWindow, ScreenshotShowsTheBreadboard) {
     Start(1024);
-    Frame().resize(1000, 700);
+    Frame().show();
+    Settle();
+    ASSERT_EQ(Frame().width(), 984);
+    for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+        if (!bar->isVisible()) continue;
+        const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(!more || !more->isVisible()) << bar->windowTitle().toStdString();
+    }
     dialogs.openAnswer = Copy("examples/network.bb", "network.bb");
     Press(QKeySequence("Ctrl+O"));
     Settle();
     const QImage shot = Frame().grab().toImage();
     const fs::path png = fs::path(VELMORA_TEST_OUT) / "main-window.png";
     ASSERT_TRUE(shot.save(QString::fromStdString(png.string())));
-    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(1000, 700));
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), Frame().size());
 
     // The first axon's icon stands at (100..132, 468..500) on the breadboard.
     CanvasView& canvas = Frame().Canvas();

@@ -43,7 +43,7 @@ TEST_F(SettingsLifecycle, WhatTheUserSetSurvivesARestartAndTheTemplateSeedsOnce)
     EXPECT_FALSE(Frame().Palette("Probes")->isVisible());
     EXPECT_TRUE(Frame().Palette("Axon")->isVisible());
     EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Synapse")), Qt::LeftToolBarArea);
-    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Axon")), Qt::BottomToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Axon")), Qt::TopToolBarArea);
     EXPECT_EQ(Frame().geometry(), QRect(40, 50, 640, 420));
     ASSERT_EQ(app->Recent().Entries().size(), 1u);
     EXPECT_EQ(app->Recent().Entries()[0], network.toStdString());
@@ -84,13 +84,13 @@ TEST_F(SettingsLifecycle, ACorruptFileFallsBackToDefaults) {
     Start(800);
     EXPECT_EQ(Frame().GetLastOpenDirectory(), "");
     EXPECT_TRUE(app->Recent().Entries().empty());
-    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Synapse")), Qt::BottomToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Synapse")), Qt::TopToolBarArea);
     EXPECT_TRUE(Frame().Palette("Probes")->isVisible());
     Stop();
     // The next start reads a good file again.
     Start(800);
     EXPECT_TRUE(Frame().Palette("Probes")->isVisible());
-    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Synapse")), Qt::BottomToolBarArea);
+    EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Synapse")), Qt::TopToolBarArea);
 }
 
 TEST_F(SettingsLifecycle, AnOversizedFileIsNotReadAndEachInstanceHasItsOwnTempFolder) {

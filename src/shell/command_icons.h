@@ -1,0 +1,25 @@
+// Small pictures for the commands of the System and Alignment toolbars, so
+// that both fit beside the palettes.
+#pragma once
+
+#include <QIcon>
+
+namespace velmora {
+
+enum class CommandArt {
+    Cut,
+    Copy,
+    Paste,
+    Print,
+    About,
+    SelectionCursor,
+    AlignLeft,
+    AlignRight,
+    AlignTop,
+    AlignBottom
+};
+
+// Drawn afresh at each size asked for.
+QIcon CommandIcon(CommandArt art);
+
+}  // namespace velmora
