@@ -33,9 +33,9 @@ cmake --build build -j2
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "== no display (\$DISPLAY and \$WAYLAND_DISPLAY are unset); showing the breadboard as text"
-    echo "== velmora-run info examples/network.bb"
-    build/src/velmora-run info examples/network.bb
+    echo "== velmora-run info examples/feedforward.bb"
+    build/src/velmora-run info examples/feedforward.bb
     exit 0
 fi
-echo "== velmora examples/network.bb"
-exec build/src/velmora examples/network.bb
+echo "== velmora examples/feedforward.bb"
+exec build/src/velmora examples/feedforward.bb

@@ -2,8 +2,14 @@
 // assignments and the connection table, and a small network that computes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
@@ -36,6 +42,43 @@ struct Net {
     NFullSynapse* syn;
     NSigmoidAxon* out;
 };
+
+// The bundled example, written and evaluated by the fixture script's own
+// encoder and arithmetic: read, linked and fired, it gives the script's floats.
+TEST(Network, TheExampleFileComputesAsTheIndependentEncoderSays) {
+    std::map<std::string, std::vector<float>> expected;
+    {
+        std::ifstream in(test::FixturePath("feedforward.txt"));
+        ASSERT_TRUE(in);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string key, hex;
+            if (!(words >> key) || key == "#") continue;
+            while (words >> hex)
+                expected[key].push_back(
+                    std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16))));
+        }
+    }
+    Doc d;
+    ASSERT_FALSE(d.doc.Open(test::FixturePath("feedforward.bb")));
+    NAxon* input = nullptr;
+    NSigmoidAxon* output = nullptr;
+    for (NObject* c : d.root().Children()) {
+        if (&c->GetRuntimeClass() == &NAxon::classRecord) input = DynamicCast<NAxon>(c);
+        if (auto* o = DynamicCast<NSigmoidAxon>(c)) output = o;
+    }
+    ASSERT_TRUE(input && output);
+    const std::vector<float>& x = expected.at("input");
+    ASSERT_EQ(input->kernel->peCount(), static_cast<std::int32_t>(x.size()));
+    std::copy(x.begin(), x.end(), input->kernel->currentFrame());
+    input->kernel->fire();
+    const std::vector<float>& y = expected.at("output");
+    ASSERT_EQ(output->kernel->peCount(), static_cast<std::int32_t>(y.size()));
+    for (std::size_t j = 0; j < y.size(); ++j)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(AK(output).frame(1)[j]),
+                  std::bit_cast<std::uint32_t>(y[j]))
+            << j;
+}
 
 TEST(Network, ComputesSampleBySampleThroughTheKernels) {
     Doc d;

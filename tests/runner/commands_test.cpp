@@ -89,7 +89,8 @@ TEST(VelmoraRun, InfoShowsSizesAndWeights) {
 }
 
 TEST(VelmoraRun, ResaveIsByteIdentical) {
-    for (const char* name : {"empty.bb", "stack.bb", "size3000x500.bb", "network.bb"}) {
+    for (const char* name :
+         {"empty.bb", "stack.bb", "size3000x500.bb", "network.bb", "feedforward.bb"}) {
         const std::string out = Temp(name);
         Invocation run({"resave", test::FixturePath(name), out});
         EXPECT_EQ(run.status, 0) << name << run.err.str();
