@@ -273,7 +273,7 @@ TEST_F(MainWindow, ScreenshotShowsTheBreadboard) {
         const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
         EXPECT_TRUE(!more || !more->isVisible()) << bar->windowTitle().toStdString();
     }
-    dialogs.openAnswer = Copy("examples/network.bb", "network.bb");
+    dialogs.openAnswer = Copy("examples/feedforward.bb", "feedforward.bb");
     Press(QKeySequence("Ctrl+O"));
     Settle();
     const QImage shot = Frame().grab().toImage();

@@ -69,6 +69,11 @@ bool NSynapse::SetDelay(std::int64_t d) {
     return true;
 }
 
+void NSynapse::DefinePorts() {
+    // Halfway up each side, as on an axon: the lines from and to the layers stay level.
+    AddPort(0, GetSize().height / 2);
+}
+
 void NSynapse::AddInspectorPages(std::vector<std::string>& pages) {
     pages.push_back("Synapse");
     NSoma::AddInspectorPages(pages);

@@ -40,6 +40,7 @@ public:
     std::uint16_t GetIconId() const override;
 
     // --- NSoma ---
+    void DefinePorts() override;
     bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
