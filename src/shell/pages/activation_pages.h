@@ -3,6 +3,7 @@
 // (the connection editor) for the synapses.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -66,12 +67,20 @@ class TransferGraph final : public QWidget {
 public:
     explicit TransferGraph(NonlinearityPage& page);
     QSize sizeHint() const override { return {180, 110}; }
+    // The axon changed: the curves are drawn anew at the next paint.
+    void Redraw();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void Render(QImage& image) const;
+
     NonlinearityPage& page_;
+    // The last drawing: with "All" on a large layer a drawing is costly, and
+    // uncovering the window changes nothing in it.
+    QImage drawn_;
+    bool stale_ = true;
 };
 
 class NonlinearityPage final : public NInspector {

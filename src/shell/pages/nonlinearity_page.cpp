@@ -24,8 +24,26 @@ TransferGraph::TransferGraph(NonlinearityPage& page) : QWidget(&page), page_(pag
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void TransferGraph::Redraw() {
+    stale_ = true;
+    update();
+}
+
 void TransferGraph::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    if (size().isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (stale_ || drawn_.size() != pixels) {
+        drawn_ = QImage(pixels, QImage::Format_RGB32);
+        drawn_.setDevicePixelRatio(ratio);
+        Render(drawn_);
+        stale_ = false;
+    }
+    QPainter(this).drawImage(0, 0, drawn_);
+}
+
+void TransferGraph::Render(QImage& image) const {
+    QPainter painter(&image);
     const int w = width(), h = height();
     painter.fillRect(rect(), Qt::white);
 
@@ -146,7 +164,7 @@ void NonlinearityPage::FillControls() {
     biasVariance_->setText(shownBiasVariance_);
     first_->setChecked(!allPes);
     all_->setChecked(allPes);
-    graph_->update();
+    graph_->Redraw();
 }
 
 // Each field is committed only when its text was changed: moving the focus
