@@ -183,6 +183,8 @@ TEST_F(ActivationPages, AxonPageSizesAndSwitchesEverySelectedAxonAndRefusesBadSi
     EXPECT_EQ(app->Sink().OpenBoxes().back()->text(), "NAxon cannot hold that many PEs.");
     for (QMessageBox* box : app->Sink().OpenBoxes()) box->close();
     QApplication::setActiveWindow(&Inspector());
+    Type(Control<QLineEdit>("rows"), "4");
+    EXPECT_EQ(b->rows, 4);
 
     // Passing through the fields leaves a differently sized axon alone.
     b->SetRows(7);
