@@ -13,6 +13,7 @@
 #include "breadboard/kwview.h"
 #include "platform/app_settings.h"
 #include "platform/ini_file.h"
+#include "shell/pages/activation_pages.h"
 #include "shell/pages/framework_pages.h"
 
 namespace velmora {
@@ -27,12 +28,13 @@ std::map<std::string, InspectorPageFactory>& PageFactories() {
     return factories;
 }
 
-// The framework's own pages come first, so that a later registration may replace one.
+// The program's own pages come first, so that a later registration may replace one.
 void EnsureFrameworkPages() {
     static bool seeded = false;
     if (seeded) return;
     seeded = true;
     RegisterFrameworkPages();
+    RegisterActivationPages();
 }
 
 }  // namespace

@@ -194,16 +194,24 @@ void NArbitrarySynapse::SetConnectionsPerPe(std::int32_t c) {
     Regenerate();
 }
 
-bool NArbitrarySynapse::ConnectPair(std::int32_t s, std::int32_t t) {
-    // No more pairs than there can be weights.
-    if (table.total() >= NKernel::kMaxFloats) return false;
-    return direction == 1 ? table.connect(s, t) : table.connect(t, s);
+bool NArbitrarySynapse::ConnectPair(std::int32_t s, std::int32_t t, std::int64_t& pairs) {
+    // No more pairs than there can be weights. The count is kept by the
+    // caller: summing the table at every pair would take as long as the table
+    // has sources, each time.
+    if (pairs >= NKernel::kMaxFloats) return false;
+    const std::int32_t input = direction == 1 ? s : t, output = direction == 1 ? t : s;
+    if (table.contains(input, output) || !table.connect(input, output)) return false;
+    ++pairs;
+    return true;
 }
 
 void NArbitrarySynapse::Regenerate() {
     const std::int32_t sources = direction == 1 ? InputPes() : OutputPes();
     const std::int32_t targets = direction == 1 ? OutputPes() : InputPes();
-    const PairSink add = [this](std::int32_t s, std::int32_t t) { ConnectPair(s, t); };
+    std::int64_t pairs = 0;  // every pattern starts from an empty table
+    const PairSink add = [this, &pairs](std::int32_t s, std::int32_t t) {
+        ConnectPair(s, t, pairs);
+    };
     switch (pattern) {
         case kNear:
             table.clear();
@@ -275,21 +283,30 @@ void RandomPattern(std::int32_t sources, std::int32_t targets, std::int32_t c, U
     }
 }
 
+namespace {
+// The marked PEs: visiting every (input, output) pair of a large synapse
+// would take as long as the weight matrix it avoids.
+std::vector<std::int32_t> Marked(const std::vector<std::int32_t>& marks) {
+    std::vector<std::int32_t> marked;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i]) marked.push_back(static_cast<std::int32_t>(i));
+    return marked;
+}
+}  // namespace
+
 void NArbitrarySynapse::ConnectMarked() {
-    for (std::size_t i = 0; i < inputMarks.size(); ++i)
-        for (std::size_t o = 0; o < outputMarks.size(); ++o)
-            if (inputMarks[i] && outputMarks[o])
-                table.connect(static_cast<std::int32_t>(i), static_cast<std::int32_t>(o));
+    const std::vector<std::int32_t> outputs = Marked(outputMarks);
+    for (std::int32_t i : Marked(inputMarks))
+        for (std::int32_t o : outputs) table.connect(i, o);
     std::fill(inputMarks.begin(), inputMarks.end(), 0);
     std::fill(outputMarks.begin(), outputMarks.end(), 0);
     TableChanged();
 }
 
 void NArbitrarySynapse::RemoveMarked() {
-    for (std::size_t i = 0; i < inputMarks.size(); ++i)
-        for (std::size_t o = 0; o < outputMarks.size(); ++o)
-            if (inputMarks[i] && outputMarks[o])
-                table.remove(static_cast<std::int32_t>(i), static_cast<std::int32_t>(o));
+    const std::vector<std::int32_t> outputs = Marked(outputMarks);
+    for (std::int32_t i : Marked(inputMarks))
+        for (std::int32_t o : outputs) table.remove(i, o);
     std::fill(inputMarks.begin(), inputMarks.end(), 0);
     std::fill(outputMarks.begin(), outputMarks.end(), 0);
     TableChanged();

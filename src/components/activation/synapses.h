@@ -102,8 +102,9 @@ private:
     void TableChanged();
     // The axons changed size: marks are reallocated, stale pairs dropped, patterns redrawn.
     void AxonsResized();
-    // Adds the pair to the table in the synapse's direction.
-    bool ConnectPair(std::int32_t s, std::int32_t t);
+    // Adds the pair to the table in the synapse's direction; `pairs` counts
+    // what the pattern has added so far.
+    bool ConnectPair(std::int32_t s, std::int32_t t, std::int64_t& pairs);
 };
 
 }  // namespace velmora
