@@ -39,6 +39,14 @@ public:
     void clear() { lists_.clear(); }
     // Pairs that no longer fit the axons are dropped.
     bool prune(std::int32_t sources, std::int32_t targets);
+    // Drops every pair the predicate names, in one pass over the table.
+    template <class Doomed>
+    void removeWhere(Doomed doomed) {
+        std::erase_if(lists_, [&](NConnectionList& l) {
+            std::erase_if(l.targets, [&](std::int32_t t) { return doomed(l.source, t); });
+            return l.targets.empty();
+        });
+    }
 
 private:
     std::vector<NConnectionList> lists_;

@@ -296,17 +296,24 @@ std::vector<std::int32_t> Marked(const std::vector<std::int32_t>& marks) {
 
 void NArbitrarySynapse::ConnectMarked() {
     const std::vector<std::int32_t> outputs = Marked(outputMarks);
+    // No more pairs than there can be weights, however many PEs are marked.
+    std::int64_t pairs = table.total();
     for (std::int32_t i : Marked(inputMarks))
-        for (std::int32_t o : outputs) table.connect(i, o);
+        for (std::size_t k = 0; k < outputs.size() && pairs < NKernel::kMaxFloats; ++k)
+            if (!table.contains(i, outputs[k]) && table.connect(i, outputs[k])) ++pairs;
     std::fill(inputMarks.begin(), inputMarks.end(), 0);
     std::fill(outputMarks.begin(), outputMarks.end(), 0);
     TableChanged();
 }
 
 void NArbitrarySynapse::RemoveMarked() {
-    const std::vector<std::int32_t> outputs = Marked(outputMarks);
-    for (std::int32_t i : Marked(inputMarks))
-        for (std::int32_t o : outputs) table.remove(i, o);
+    // Only pairs in the table can go: walk the table, not every marked pair.
+    const auto marked = [](const std::vector<std::int32_t>& marks, std::int32_t pe) {
+        return pe >= 0 && static_cast<std::size_t>(pe) < marks.size() && marks[pe] != 0;
+    };
+    table.removeWhere([&](std::int32_t i, std::int32_t o) {
+        return marked(inputMarks, i) && marked(outputMarks, o);
+    });
     std::fill(inputMarks.begin(), inputMarks.end(), 0);
     std::fill(outputMarks.begin(), outputMarks.end(), 0);
     TableChanged();
