@@ -1,10 +1,7 @@
 #include "shell/command_icons.h"
 
-#include <QIconEngine>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPolygonF>
 
 #include "shell/icons.h"
@@ -119,44 +116,17 @@ void Draw(QPainter& p, CommandArt art) {
     }
 }
 
-class CommandIconEngine final : public QIconEngine {
-public:
-    explicit CommandIconEngine(CommandArt art) : art_(art) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        painter->drawImage(rect, Render(rect.size(), mode));
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-        return QPixmap::fromImage(Render(size, mode));
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal) override {
-        return QPixmap::fromImage(Render(size, mode));
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new CommandIconEngine(art_); }
-    QString key() const override { return QStringLiteral("velmora-command"); }
-
-private:
-    QImage Render(const QSize& pixels, QIcon::Mode mode) const {
-        QImage image(pixels.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.scale(image.width() / 24.0, image.height() / 24.0);
-            Draw(p, art_);
-        }
-        if (mode == QIcon::Disabled) FadeForDisabled(image);
-        return image;
-    }
-
-    CommandArt art_;
-};
-
 }  // namespace
 
 QIcon CommandIcon(CommandArt art) {
-    return QIcon(new CommandIconEngine(art));
+    return MakePaintedIcon([art](QPainter& p, const QRectF& target) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(target.topLeft());
+        p.scale(target.width() / 24.0, target.height() / 24.0);
+        Draw(p, art);
+        p.restore();
+    });
 }
 
 }  // namespace velmora

@@ -1138,16 +1138,17 @@ void PaintTile(QPainter& p, std::uint16_t id, const QRectF& target) {
     }
 }
 
-class ArtIconEngine final : public QIconEngine {
+// Icons drawn by a function at whatever size and pixel ratio is asked for.
+class PaintedIconEngine final : public QIconEngine {
 public:
-    explicit ArtIconEngine(std::uint16_t id) : id_(id) {}
+    explicit PaintedIconEngine(IconPainter paint) : paint_(std::move(paint)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         if (mode == QIcon::Disabled) {
             painter->drawImage(rect, Render(rect.size(), mode));
             return;
         }
-        PaintIcon(*painter, id_, rect);
+        paint_(*painter, rect);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         return QPixmap::fromImage(Render(size, mode));
@@ -1158,7 +1159,7 @@ public:
         return QPixmap::fromImage(Render(size, mode));
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new ArtIconEngine(id_); }
+    QIconEngine* clone() const override { return new PaintedIconEngine(paint_); }
     QString key() const override { return QStringLiteral("velmora-art"); }
 
 private:
@@ -1167,14 +1168,14 @@ private:
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
-            PaintIcon(p, id_, QRectF(QPointF(0, 0), QSizeF(image.size())));
+            paint_(p, QRectF(QPointF(0, 0), QSizeF(image.size())));
         }
-        // The button's class cannot be made yet.
+        // Greyed and faded: the button's class or command cannot be used now.
         if (mode == QIcon::Disabled) FadeForDisabled(image);
         return image;
     }
 
-    std::uint16_t id_;
+    IconPainter paint_;
 };
 
 }  // namespace
@@ -1224,8 +1225,13 @@ void FadeForDisabled(QImage& image) {
     }
 }
 
+QIcon MakePaintedIcon(IconPainter paint) {
+    return QIcon(new PaintedIconEngine(std::move(paint)));
+}
+
 QIcon MakeIcon(std::uint16_t iconId) {
-    return QIcon(new ArtIconEngine(iconId));
+    return MakePaintedIcon(
+        [iconId](QPainter& p, const QRectF& target) { PaintIcon(p, iconId, target); });
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QRectF>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -30,6 +31,11 @@ void PaintIcon(QPainter& painter, std::uint16_t iconId, const QRectF& target);
 
 // Greys and fades a premultiplied picture for a button that cannot be pressed.
 void FadeForDisabled(QImage& image);
+
+// Draws an icon over the target rectangle, leaving the painter as it was.
+using IconPainter = std::function<void(QPainter&, const QRectF&)>;
+// An icon drawn afresh by paint for each size and pixel ratio, greyed when disabled.
+QIcon MakePaintedIcon(IconPainter paint);
 
 // The icon for buttons: drawn afresh for each size and pixel ratio, greyed when disabled.
 QIcon MakeIcon(std::uint16_t iconId);

@@ -10,6 +10,7 @@
 #include "shell/inspector.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +21,10 @@ namespace velmora {
 
 // Makes the three pages known to the Inspector by their names.
 void RegisterFrameworkPages();
+
+// The group "Processing Elements" with the read-only fields "Inputs:" and
+// "Outputs:", shown by every page about a soma's size.
+QGroupBox* MakeProcessingElementsGroup(QWidget* parent, QLineEdit*& inputs, QLineEdit*& outputs);
 
 class EnginePage final : public NInspector {
     Q_OBJECT

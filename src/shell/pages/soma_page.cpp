@@ -15,17 +15,22 @@
 
 namespace velmora {
 
+QGroupBox* MakeProcessingElementsGroup(QWidget* parent, QLineEdit*& inputs, QLineEdit*& outputs) {
+    auto* elements = new QGroupBox("Processing Elements", parent);
+    inputs = new QLineEdit(elements);
+    inputs->setObjectName("inputs");
+    inputs->setReadOnly(true);
+    outputs = new QLineEdit(elements);
+    outputs->setObjectName("outputs");
+    outputs->setReadOnly(true);
+    auto* layout = new QFormLayout(elements);
+    layout->addRow("Inputs:", inputs);
+    layout->addRow("Outputs:", outputs);
+    return elements;
+}
+
 SomaPage::SomaPage(QWidget* parent) : NInspector(kName, parent) {
-    auto* elements = new QGroupBox("Processing Elements", this);
-    inputs_ = new QLineEdit(elements);
-    inputs_->setObjectName("inputs");
-    inputs_->setReadOnly(true);
-    outputs_ = new QLineEdit(elements);
-    outputs_->setObjectName("outputs");
-    outputs_->setReadOnly(true);
-    auto* elementsLayout = new QFormLayout(elements);
-    elementsLayout->addRow("Inputs:", inputs_);
-    elementsLayout->addRow("Outputs:", outputs_);
+    QGroupBox* elements = MakeProcessingElementsGroup(this, inputs_, outputs_);
 
     auto* weights = new QGroupBox("Weights", this);
     weightCount_ = new QLabel(weights);

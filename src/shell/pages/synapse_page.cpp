@@ -6,6 +6,7 @@
 
 #include "components/activation/synapses.h"
 #include "shell/pages/activation_pages.h"
+#include "shell/pages/framework_pages.h"
 
 namespace velmora {
 
@@ -17,16 +18,7 @@ SynapsePage::SynapsePage(QWidget* parent) : NInspector(kName, parent) {
     delayLayout->addWidget(delay_);
     delayLayout->addStretch();
 
-    auto* elements = new QGroupBox("Processing Elements", this);
-    inputs_ = new QLineEdit(elements);
-    inputs_->setObjectName("inputs");
-    inputs_->setReadOnly(true);
-    outputs_ = new QLineEdit(elements);
-    outputs_->setObjectName("outputs");
-    outputs_->setReadOnly(true);
-    auto* elementsLayout = new QFormLayout(elements);
-    elementsLayout->addRow("Inputs:", inputs_);
-    elementsLayout->addRow("Outputs:", outputs_);
+    QGroupBox* elements = MakeProcessingElementsGroup(this, inputs_, outputs_);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(delayGroup);
