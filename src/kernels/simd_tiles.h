@@ -77,14 +77,19 @@ void NarrowRows(const float* w, const float* x, float* a, std::int32_t j0, std::
         for (int c = 0; c < 4; ++c)
             acc[b][c] = _mm_cvtps_pd(_mm_setr_ps(start[2 * c], start[2 * c + 1], 0.0f, 0.0f));
     }
-    const auto steps = [&acc](const __m256* column, __m128d xi) {
+    // The conversions are the bottleneck: chains with no real output are skipped.
+    const int lastChains = (valid + 1) / 2;
+    const auto steps = [&acc, lastChains](const __m256* column, __m128d xi) {
         for (int b = 0; b < Blocks; ++b) {
+            const int chains = b + 1 == Blocks ? lastChains : 4;
             const __m128 low = _mm256_castps256_ps128(column[b]);
-            const __m128 high = _mm256_extractf128_ps(column[b], 1);
             acc[b][0] = NarrowStep(acc[b][0], low, xi);
-            acc[b][1] = NarrowStep(acc[b][1], _mm_movehl_ps(low, low), xi);
-            acc[b][2] = NarrowStep(acc[b][2], high, xi);
-            acc[b][3] = NarrowStep(acc[b][3], _mm_movehl_ps(high, high), xi);
+            if (chains > 1) acc[b][1] = NarrowStep(acc[b][1], _mm_movehl_ps(low, low), xi);
+            if (chains > 2) {
+                const __m128 high = _mm256_extractf128_ps(column[b], 1);
+                acc[b][2] = NarrowStep(acc[b][2], high, xi);
+                if (chains > 3) acc[b][3] = NarrowStep(acc[b][3], _mm_movehl_ps(high, high), xi);
+            }
         }
     };
     std::int32_t i = 0;

@@ -226,7 +226,7 @@ TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 8 + 3);
+    EXPECT_EQ(checked, 10 + 3);
 }
 
 Pairs ParsePairs(const std::vector<std::string>& words, std::size_t from) {

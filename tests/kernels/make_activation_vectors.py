@@ -193,7 +193,7 @@ def main():
 
     # Full synapses: sizes around the vector widths, and the 3 -> 2 example.
     for outputs, inputs in ((2, 3), (1, 1), (7, 5), (8, 8), (33, 17), (40, 64), (10, 256),
-                            (75, 11)):
+                            (75, 11), (13, 9), (6, 4)):
         W = rng.uniform(-0.5, 0.5, outputs * inputs).astype(f32)
         x = rng.standard_normal(inputs).astype(f32)
         a = rng.standard_normal(outputs).astype(f32)
