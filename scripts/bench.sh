@@ -9,5 +9,7 @@ install_packages cmake g++ make libbenchmark-dev libfann-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_GUI=OFF > /dev/null
 cmake --build build-bench -j2 --target forward_bench
-./build-bench/bench/forward_bench --benchmark_min_time=1 --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true "$@"
+# Repetitions of the four benchmarks run interleaved in random order, so that a
+# machine slowing down or speeding up touches both sides of each ratio alike.
+./build-bench/bench/forward_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
