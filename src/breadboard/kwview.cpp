@@ -626,6 +626,15 @@ bool KWview::Paste() {
         placed.push_back(c);
         Select(c, true);
     }
+    // What came along inside a copy (what stands on it, its connectors) still
+    // carries the originals' numbers: those already in use are numbered afresh.
+    for (NObject* c : placed)
+        c->ForEach([c, &root](NObject& o) {
+            if (&o == c || o.magicNumber == 0) return;
+            const std::int32_t n = o.magicNumber;
+            o.magicNumber = 0;
+            if (!o.TrySetMagicNumber(n)) root.OnObjectAdded(o);
+        });
     if (!discarded.empty()) {
         // Taken apart in a container of their own, so that whatever one of them
         // takes along (a cable's bend points) leaves that container's list.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "breadboard/board.h"
 
 namespace velmora {
@@ -50,6 +52,16 @@ void ExpectConnected(TestSynapse* sender, TestAxon* receiver, const char* what) 
     EXPECT_EQ(LinkedOutputs(*sender), std::vector<NKernel*>{receiver->kernel.get()}) << what;
 }
 
+// No two objects on the breadboard share a number, pasted ones and what came
+// along inside them included (0 is no number).
+void ExpectUniqueMagicNumbers(NObject& root) {
+    std::map<std::int32_t, int> seen;
+    root.ForEach([&seen, &root](NObject& o) {
+        if (&o != &root && o.magicNumber != 0) ++seen[o.magicNumber];
+    });
+    for (const auto& [number, count] : seen) EXPECT_EQ(count, 1) << "magic number " << number;
+}
+
 TEST(Clipboard, CutAndPasteRestoreTheConnectionWithKernelsLinkedOnce) {
     Board b;
     Pair pair(b, 100, 500);
@@ -94,6 +106,7 @@ TEST(Clipboard, EveryPasteIsAnIndependentCopyOneSlideFurther) {
     ExpectConnected(copies[0].first, copies[0].second, "first paste");
     ExpectConnected(copies[1].first, copies[1].second, "second paste");
     EXPECT_EQ(IconCorner(*pair.sender), senderAt) << "the original stays";
+    ExpectUniqueMagicNumbers(b.root());
 }
 
 TEST(Clipboard, PastesNeverLeaveTheBreadboard) {
@@ -125,6 +138,7 @@ TEST(Clipboard, AComponentAndWhatStandsOnItAreCopiedOnce) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(CountOf(*copy, TestProbe::classRecord), 1u);
     EXPECT_EQ(CountOf(b.root(), TestProbe::classRecord), 2u);
+    ExpectUniqueMagicNumbers(b.root());
 }
 
 TEST(Clipboard, ConnectorsAndBendPointsWithoutTheirComponentAreNotPasted) {
