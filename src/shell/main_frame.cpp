@@ -50,13 +50,12 @@ constexpr const char* kSixteenColours =
     "to at least 256 colors.";
 
 // First layout: each bar to the right of the one before it.
-// The default docking: every bar shows all its buttons in a window of the
-// template's default width. The layers and their connections sit beside the
-// commands; the rarer families take a second row, the bottom and the side.
-constexpr std::array<const char*, 2> kTopRow = {"Axon", "Synapse"};
-constexpr std::array<const char*, 6> kSecondRow = {"Schedule", "Gradient Search", "Unsupervised",
-                                                   "Input",    "Error",           "Controls"};
-constexpr std::array<const char*, 2> kBottomRow = {"MemoryAxon", "Backprop"};
+// The default docking, in order: the layers and their connections beside the
+// commands, the rarer families after them, along the bottom and down the side.
+// Rows break wherever the next bar would not fit the window.
+constexpr std::array<const char*, 8> kTopBars = {
+    "Axon", "Synapse", "Schedule", "Gradient Search", "Unsupervised", "Input", "Error", "Controls"};
+constexpr std::array<const char*, 2> kBottomBars = {"MemoryAxon", "Backprop"};
 constexpr std::array<const char*, 2> kRightSide = {"Transmitters", "Probes"};
 
 constexpr std::array<std::pair<Qt::ToolBarArea, std::uint32_t>, 4> kDockSites = {{
@@ -86,8 +85,11 @@ CMainFrame::CMainFrame(KWApp& app)
     CreateMenus();
     CreateBars();
     ConnectViewCommands();
-    DockDefaultLayout();
-    if (const auto layout = LoadBarLayout(app_.Settings(), kBarLayoutName)) ApplyBarLayout(*layout);
+    DockDefaultLayout(size());
+    if (const auto layout = LoadBarLayout(app_.Settings(), kBarLayoutName)) {
+        ApplyBarLayout(*layout);
+        userBarLayout_ = true;
+    }
     doc_.SetModifiedListener([this](bool) { UpdateTitle(); });
     RefreshRecentFiles();
     UpdateTitle();
@@ -319,14 +321,51 @@ void CMainFrame::AddToolbar(const QString& name, QToolBar* toolbar) {
     bars_[static_cast<std::uint32_t>(id)] = toolbar;
 }
 
-void CMainFrame::DockDefaultLayout() {
-    addToolBar(Qt::TopToolBarArea, systemBar_);
-    addToolBar(Qt::TopToolBarArea, toolbars_.front());
-    for (const char* name : kTopRow) addToolBar(Qt::TopToolBarArea, Palette(name));
-    addToolBarBreak(Qt::TopToolBarArea);
-    for (const char* name : kSecondRow) addToolBar(Qt::TopToolBarArea, Palette(name));
-    for (const char* name : kBottomRow) addToolBar(Qt::BottomToolBarArea, Palette(name));
-    for (const char* name : kRightSide) addToolBar(Qt::RightToolBarArea, Palette(name));
+void CMainFrame::DockDefaultLayout(QSize window) {
+    // Bars in order, a new row (or column) where the next would not fit;
+    // answers how many rows it took.
+    // A bar's length is the same whichever way it lies now.
+    const auto length = [](QToolBar* bar) {
+        const QSize hint = bar->sizeHint();
+        return std::max(hint.width(), hint.height());
+    };
+    const auto dock = [this, length](Qt::ToolBarArea area, const std::vector<QToolBar*>& bars,
+                                     int room) {
+        int used = 0, rows = 1;
+        for (QToolBar* bar : bars) {
+            if (toolBarBreak(bar)) removeToolBarBreak(bar);
+            const int wanted = length(bar);
+            if (used > 0 && used + wanted > room) {
+                addToolBarBreak(area);
+                used = 0;
+                ++rows;
+            }
+            addToolBar(area, bar);
+            used += wanted;
+        }
+        return rows;
+    };
+    const auto palettes = [this](const auto& names) {
+        std::vector<QToolBar*> bars;
+        for (const char* name : names) bars.push_back(Palette(name));
+        return bars;
+    };
+    std::vector<QToolBar*> top{systemBar_, toolbars_.front()};
+    for (QToolBar* bar : palettes(kTopBars)) top.push_back(bar);
+    const int rows = dock(Qt::TopToolBarArea, top, window.width()) +
+                     dock(Qt::BottomToolBarArea, palettes(kBottomBars), window.width());
+    // The side has what the menu, the rows of bars and the status bar leave.
+    // In a window too low for a side bar, the side's bars join the top rows.
+    const int room = window.height() - menuBar()->sizeHint().height() -
+                     statusBar()->sizeHint().height() - rows * systemBar_->sizeHint().height();
+    const std::vector<QToolBar*> side = palettes(kRightSide);
+    if (std::all_of(side.begin(), side.end(),
+                    [room, length](QToolBar* bar) { return length(bar) <= room; })) {
+        dock(Qt::RightToolBarArea, side, room);
+        return;
+    }
+    top.insert(top.end(), side.begin(), side.end());
+    dock(Qt::TopToolBarArea, top, window.width());
 }
 
 BarLayout CMainFrame::CaptureBarLayout() const {
@@ -451,6 +490,8 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
             }
         }
         inspector_->RestorePlacement(ini, app_.ScreenWidth());
+        // Rows for the window's real width, unless the user's own layout was read.
+        if (!userBarLayout_) DockDefaultLayout(size());
     }
     if (maximised)
         showMaximized();

@@ -135,7 +135,8 @@ private:
                          const QString& tip = {});
     void CreateMenus();
     void CreateBars();
-    void DockDefaultLayout();
+    // Docks every bar where it goes by default, in rows and columns that fit the window.
+    void DockDefaultLayout(QSize window);
     void UpdateTitle();
     void ShowError(const QString& text);
     void Print();
@@ -168,6 +169,7 @@ private:
     QString path_;
     QString lastOpenDirectory_;
     bool settingsRestored_ = false;
+    bool userBarLayout_ = false;  // a layout read from the settings, kept as it was
 };
 
 }  // namespace velmora

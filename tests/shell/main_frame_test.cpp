@@ -216,7 +216,7 @@ TEST_F(DocumentCommands, RecentFilesAreListedNewestFirstAndOpenFromTheMenu) {
 using MainWindow = ShellTest;
 
 TEST_F(MainWindow, PalettesMenuShowsAndHidesEachPaletteInItsOrder) {
-    Start();
+    Start(1024);  // a window tall enough for bars down the side
     QStringList names;
     for (const char* name : CMainFrame::kPaletteNames) names << name;
     EXPECT_EQ(MenuItems(Frame(), "Palettes"), names);
@@ -261,18 +261,34 @@ TEST_F(MainWindow, PrintingRendersTheBreadboardIntoAPdf) {
     preview->close();
 }
 
-// At the size the settings template gives a 1024-pixel screen, every bar
-// shows all its buttons: none is folded away behind the bar's extension arrow.
+// At the size each settings template gives its screen, every bar shows all
+// its buttons: none is folded away behind the bar's extension arrow.
+TEST_F(MainWindow, EveryBarShowsAllItsButtonsAtTheTemplatesSizes) {
+    for (const auto& [screen, width] : {std::pair{800, 780}, std::pair{1024, 984}}) {
+        fs::remove(folders.SettingsFile());  // each start seeds from its template
+        Start(screen);
+        Settle();
+        ASSERT_EQ(Frame().width(), width);
+        for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+            if (!bar->isVisible()) continue;
+            const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+            EXPECT_TRUE(!more || !more->isVisible())
+                << bar->windowTitle().toStdString() << " at " << width;
+        }
+        const fs::path png =
+            fs::path(VELMORA_TEST_OUT) / ("bars-" + std::to_string(width) + ".png");
+        EXPECT_TRUE(Frame().grab().save(QString::fromStdString(png.string())));
+        if (width == 780) {
+            EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Probes")), Qt::TopToolBarArea)
+                << "too low a window for it down the side";
+        }
+        Stop();
+    }
+}
+
 TEST_F(MainWindow, ScreenshotShowsTheBreadboard) {
     Start(1024);
-    Frame().show();
     Settle();
-    ASSERT_EQ(Frame().width(), 984);
-    for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
-        if (!bar->isVisible()) continue;
-        const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-        EXPECT_TRUE(!more || !more->isVisible()) << bar->windowTitle().toStdString();
-    }
     dialogs.openAnswer = Copy("examples/feedforward.bb", "feedforward.bb");
     Press(QKeySequence("Ctrl+O"));
     Settle();
