@@ -49,7 +49,6 @@ constexpr const char* kSixteenColours =
     "Your display is set to 16 color mode. We highly recommend that you change your display mode "
     "to at least 256 colors.";
 
-// First layout: each bar to the right of the one before it.
 // The default docking, in order: the layers and their connections beside the
 // commands, the rarer families after them, along the bottom and down the side.
 // Rows break wherever the next bar would not fit the window.
@@ -322,13 +321,13 @@ void CMainFrame::AddToolbar(const QString& name, QToolBar* toolbar) {
 }
 
 void CMainFrame::DockDefaultLayout(QSize window) {
-    // Bars in order, a new row (or column) where the next would not fit;
-    // answers how many rows it took.
     // A bar's length is the same whichever way it lies now.
     const auto length = [](QToolBar* bar) {
         const QSize hint = bar->sizeHint();
         return std::max(hint.width(), hint.height());
     };
+    // Bars in order, a new row (or column) where the next would not fit;
+    // answers how many rows it took.
     const auto dock = [this, length](Qt::ToolBarArea area, const std::vector<QToolBar*>& bars,
                                      int room) {
         int used = 0, rows = 1;
