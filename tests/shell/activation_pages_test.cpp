@@ -82,7 +82,7 @@ protected:
     }
 };
 
-// The network of the issue: built, cabled and sized with the mouse and the
+// Three components from the palettes: built, cabled and sized with the mouse and the
 // keyboard, saved with its weights and opened again.
 TEST_F(ActivationPages, ANetworkBuiltWithTheMouseKeepsItsSizesAndWeightsThroughSaveAndOpen) {
     PressPaletteButton("Axon", "NTanhAxon");
