@@ -1,7 +1,6 @@
 #include "framework/archive.h"
 
 #include <algorithm>
-
 #include <bit>
 #include <cstring>
 
@@ -138,8 +137,14 @@ void Archive::Transfer(Point& p) {
 }
 
 void Archive::TransferCoordinate(std::int32_t& v) {
+    if (IsStoring()) {
+        // Geometry derived from a coordinate at the edge (an icon's top from
+        // its bottom) can lie beyond it; what is written must read again.
+        WriteI32(std::clamp(v, -kMaxCoordinate, kMaxCoordinate));
+        return;
+    }
     Transfer(v);
-    if (IsLoading() && (v > kMaxCoordinate || v < -kMaxCoordinate))
+    if (v > kMaxCoordinate || v < -kMaxCoordinate)
         throw ArchiveError(ArchiveError::Kind::BadFormat, "coordinate out of range");
 }
 

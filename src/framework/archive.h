@@ -103,7 +103,8 @@ public:
 
     // Throws unless count elements of at least elementSize bytes can still follow.
     void CheckCount(std::uint64_t count, std::size_t elementSize) const;
-    // A coordinate; reading refuses one beyond kMaxCoordinate.
+    // A coordinate; reading refuses one beyond kMaxCoordinate, writing keeps
+    // within it.
     void TransferCoordinate(std::int32_t& v);
     std::size_t Remaining() const { return data_.size() - pos_; }
     bool AtEnd() const { return Remaining() == 0; }

@@ -151,6 +151,17 @@ TEST(HardenedReader, CoordinatesBeyondTheLimitAreRefusedAndMovesStayWithinIt) {
     const std::vector<std::uint8_t> once = d.doc.SaveBytes();
     ASSERT_EQ(d.doc.OpenBytes(once), std::nullopt);
     EXPECT_EQ(d.doc.SaveBytes(), once);
+
+    // An icon laid out from a bottom at the limit reaches beyond it (found by
+    // fuzzing): it is written at the limit, so that the file reads again.
+    ASSERT_EQ(d.doc.OpenBytes(view(300, 468, 332, -kMax)), std::nullopt);
+    auto* low = DynamicCast<NImageView>(d.root().Children()[0]);
+    low->RecalcBounds();
+    ASSERT_LT(low->rect.top, -kMax);
+    const std::vector<std::uint8_t> clamped = d.doc.SaveBytes();
+    ASSERT_EQ(d.doc.OpenBytes(clamped), std::nullopt);
+    EXPECT_EQ(DynamicCast<NImageView>(d.root().Children()[0])->rect,
+              (Rect{300, -kMax, 332, -kMax}));
 }
 
 }  // namespace
