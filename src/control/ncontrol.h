@@ -35,7 +35,6 @@ public:
     std::int32_t epochsPerExperiment = 1;  // "Epochs / Experiment"
     std::int32_t exemplarsPerEpoch = 1;    // "Exemplars / Epoch"
 
-    std::uint16_t GetIconId() const override { return 29107; }
     void Serialize(Archive& ar) override;
     void Reset() override;
     NObject* PrepareRun() override;

@@ -243,11 +243,6 @@ void NAccess::OnLoaded() {
     }
 }
 
-void NAccess::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Access");
-    NEngine::AddInspectorPages(pages);
-}
-
 bool NAccess::CanDropOn(const NObject* target) const {
     auto* engine = DynamicCast<NEngine>(const_cast<NObject*>(target));
     return NEngine::CanDropOn(target) && engine && const_cast<NAccess*>(this)->CanAttachTo(*engine);

@@ -90,7 +90,6 @@ public:
     void OnObjectRemoved(NObject& removed) override;
     void OnLoaded() override;
     void RepairReferences() override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     bool CanDropOn(const NObject* target) const override;
     void Describe(Description& out) const override;
 

@@ -1,10 +1,10 @@
 #include <string_view>
 
-#include "components/activation/axons.h"
-#include "components/activation/synapses.h"
-#include "control/ncontrol.h"
+#include "components/activation/activation_family.h"
+#include "control/control_family.h"
 #include "framework/access.h"
 #include "framework/class_record.h"
+#include "framework/component_description.h"
 #include "framework/connector.h"
 #include "framework/nobject.h"
 #include "framework/noblist.h"
@@ -18,54 +18,52 @@ namespace {
 
 // Every archived class of the program. A class missing here cannot be read back.
 std::vector<const ClassRecord*>& Registry() {
-    static std::vector<const ClassRecord*> classes{
-        // framework
-        &NObject::classRecord,
-        &NObList::classRecord,
-        &NView::classRecord,
-        &NImageView::classRecord,
-        &NPaletteView::classRecord,
-        &NEngine::classRecord,
-        &NLevelEngine::classRecord,
-        &NLatticeEngine::classRecord,
-        &NSoma::classRecord,
-        &NSpatialAccess::classRecord,
-        &NAccess::classRecord,
-        &NConnector::classRecord,
-        &NFemaleConnector::classRecord,
-        &NMaleConnector::classRecord,
-        &NCable::classRecord,
-        &ArrowObject::classRecord,
-        // control
-        &NControl::classRecord,
-        &NStaticControl::classRecord,
-        // axons
-        &NAxon::classRecord,
-        &NBiasAxon::classRecord,
-        &NThresholdAxon::classRecord,
-        &NLinearAxon::classRecord,
-        &NTanhAxon::classRecord,
-        &NLinearTanhAxon::classRecord,
-        &NSigmoidAxon::classRecord,
-        &NLinearSigmoidAxon::classRecord,
-        &NSoftMaxAxon::classRecord,
-        &NGaussianAxon::classRecord,
-        &NWinnerTakeAllAxon::classRecord,
-        // synapses
-        &NSynapse::classRecord,
-        &NFullSynapse::classRecord,
-        &NArbitrarySynapse::classRecord,
+    static std::vector<const ClassRecord*> classes;
+    return classes;
+}
+
+// The framework's own classes; none is on a palette.
+std::span<const ComponentDescription> FrameworkClasses() {
+    static const std::vector<ComponentDescription> classes{
+        {.record = &NObject::classRecord},
+        {.record = &NObList::classRecord},
+        {.record = &NView::classRecord},
+        {.record = &NImageView::classRecord},
+        {.record = &NPaletteView::classRecord},
+        {.record = &NEngine::classRecord, .pages = {kEnginePage}},
+        {.record = &NLevelEngine::classRecord},
+        {.record = &NLatticeEngine::classRecord},
+        {.record = &NSoma::classRecord, .pages = {kSomaPage}},
+        {.record = &NSpatialAccess::classRecord},
+        {.record = &NAccess::classRecord, .pages = {kAccessPage}},
+        {.record = &NConnector::classRecord},
+        {.record = &NFemaleConnector::classRecord},
+        {.record = &NMaleConnector::classRecord},
+        {.record = &NCable::classRecord},
+        {.record = &ArrowObject::classRecord},
     };
     return classes;
 }
 
 }  // namespace
 
+// The families in a fixed order: the framework, then each family's table.
+void EnsureFamiliesRegistered() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterDescriptions(FrameworkClasses());
+    RegisterControlFamily();
+    RegisterActivationFamily();
+}
+
 const std::vector<const ClassRecord*>& AllClasses() {
+    EnsureFamiliesRegistered();
     return Registry();
 }
 
 const ClassRecord* FindClass(std::string_view name) {
+    EnsureFamiliesRegistered();
     for (const ClassRecord* c : Registry())
         if (c->create && name == c->name) return c;
     return nullptr;

@@ -106,11 +106,6 @@ void NEngine::RepairReferences() {
     }
 }
 
-void NEngine::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Engine");
-    NImageView::AddInspectorPages(pages);
-}
-
 bool NEngine::CreateDisplayWindow() {
     if (!displayWindow) return false;
     if (windowRect.Width() < 5) windowRect = displayWindow->WindowRect();

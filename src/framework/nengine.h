@@ -36,7 +36,6 @@ public:
     void ResolveReferences(const IdentityIndex& index) override;
     void OnLoaded() override;
     void RepairReferences() override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     NObject* GetDraggable(bool) override { return fixToSuperEngine ? nullptr : this; }
     void ShowWindow(const Rect* where) override;
     void OpenWindowAfterLoad() override;

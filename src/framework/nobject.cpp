@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/component_description.h"
 #include "framework/npalette_view.h"
 #include "platform/host.h"
 
@@ -99,6 +100,10 @@ void NObject::ResolveReferences(const IdentityIndex& index) {
         f.assign(f.slot, target);
     }
     fixups_.clear();
+}
+
+void NObject::AddInspectorPages(std::vector<std::string>& pages) {
+    DescribedPages(GetRuntimeClass(), pages);
 }
 
 void NObject::Draw(DeviceContext& dc) {

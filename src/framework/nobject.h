@@ -62,7 +62,8 @@ public:
     virtual void RepairReferences() {}
     virtual void OnLoaded() {}
     virtual void ReloadIcon() {}
-    virtual void AddInspectorPages(std::vector<std::string>& /*pages*/) {}
+    // The Inspector pages of its class and bases, from their descriptions.
+    virtual void AddInspectorPages(std::vector<std::string>& pages);
     virtual void Draw(DeviceContext& dc);
     virtual void DrawLinks(DeviceContext& dc);
     virtual void Unlink() {}

@@ -101,11 +101,6 @@ void NSoma::ApplyLoadedWeights() {
     loadedWeights.shrink_to_fit();
 }
 
-void NSoma::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Soma");
-    NLatticeEngine::AddInspectorPages(pages);
-}
-
 namespace {
 // The first weights, each exact to the last bit, and how many more there are.
 std::string WeightsText(const NKernel& k) {

@@ -35,7 +35,6 @@ public:
     void Reset() override;
     void ApplyLoadedWeights() override;
     const char* GetPlaneName() const override { return "Activity"; }
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     void Describe(Description& out) const override;
 
     // --- NEngine / NLatticeEngine ---

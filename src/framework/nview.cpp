@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/component_description.h"
 #include "framework/npalette_view.h"
 #include "platform/device_context.h"
 #include "platform/host.h"
@@ -180,6 +181,10 @@ void NPaletteView::OnObjectAdded(NObject& added) {
         magicNumber = n == std::numeric_limits<std::int32_t>::max() ? 1 : n + 1;
         if (n != 0 && added.TrySetMagicNumber(n)) return;
     }
+}
+
+std::uint16_t NImageView::GetIconId() const {
+    return DescribedIconId(GetRuntimeClass(), kDefaultIconId);
 }
 
 }  // namespace velmora

@@ -50,7 +50,8 @@ public:
 
     // True unless target is this object or stands on it.
     virtual bool CanDropOn(const NObject* target) const;
-    virtual std::uint16_t GetIconId() const { return kDefaultIconId; }
+    // The icon of its class's description, else the default.
+    virtual std::uint16_t GetIconId() const;
     virtual int GetPortCount() const { return 0; }
     virtual Point GetInputPoint(int /*port*/) const { return {}; }
     virtual Point GetOutputPoint(int /*port*/) const { return {}; }

@@ -28,17 +28,36 @@ std::int32_t NBiasAxonKernel::biasedPes() const {
 }
 
 void NBiasAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(), [](float x, float b) { return x + b; });
+    transfer(currentFrame(), biasedPes());
 }
 
-void NThresholdAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(),
+void NBiasAxonKernel::sampleOnePe(float bias) {
+    parameters_.assign(1, bias);
+}
+
+void NBiasAxonKernel::transfer(float* a, std::int32_t n) {
+    EachPe(a, parameters_.data(), n, [](float x, float b) { return x + b; });
+}
+
+void NBiasAxonKernel::derivative(const float*, const float*, float* d, std::int32_t n) const {
+    std::fill_n(d, std::max(n, 0), 1.0f);
+}
+
+void NThresholdAxonKernel::transfer(float* a, std::int32_t n) {
+    EachPe(a, parameters_.data(), n,
            [](float x, float b) { return double{x} + double{b} > 0.0 ? 1.0f : -1.0f; });
 }
 
-void NLinearAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(),
-           [beta = beta](float x, float b) { return beta * x + b; });
+void NThresholdAxonKernel::derivative(const float*, const float*, float* d, std::int32_t n) const {
+    std::fill_n(d, std::max(n, 0), 0.0f);
+}
+
+void NLinearAxonKernel::transfer(float* a, std::int32_t n) {
+    EachPe(a, parameters_.data(), n, [beta = beta](float x, float b) { return beta * x + b; });
+}
+
+void NLinearAxonKernel::derivative(const float*, const float*, float* d, std::int32_t n) const {
+    std::fill_n(d, std::max(n, 0), beta);
 }
 
 void NLinearAxonKernel::randomize() {
@@ -50,37 +69,69 @@ void NLinearAxonKernel::randomize() {
     notifyWeights();
 }
 
-void NTanhAxonKernel::compute() {
-    NLinearAxonKernel::compute();
-    TanhInPlace(currentFrame(), biasedPes());
+void NTanhAxonKernel::transfer(float* a, std::int32_t n) {
+    NLinearAxonKernel::transfer(a, n);
+    TanhInPlace(a, n);
 }
 
-void NSigmoidAxonKernel::compute() {
-    NLinearAxonKernel::compute();
-    SigmoidInPlace(currentFrame(), biasedPes());
+void NTanhAxonKernel::derivative(const float*, const float* y, float* d, std::int32_t n) const {
+    for (std::int32_t i = 0; i < n; ++i)
+        d[i] = static_cast<float>(double{beta} * (1.0 - double{y[i]} * double{y[i]}));
 }
 
-void NLinearTanhAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(),
-           [beta = double{beta}](float x, float b) {
-               const double v = double{x + b} * beta;
-               return v < -1.0 ? -1.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
-           });
+void NSigmoidAxonKernel::transfer(float* a, std::int32_t n) {
+    NLinearAxonKernel::transfer(a, n);
+    SigmoidInPlace(a, n);
 }
 
-void NLinearSigmoidAxonKernel::compute() {
-    EachPe(currentFrame(), parameters_.data(), biasedPes(),
-           [beta = double{beta}](float x, float b) {
-               const double v = double{x + b} * beta;
-               return v < 0.0 ? 0.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
-           });
+namespace {
+// beta y (1 - y): the sigmoid's slope, and the soft-max's own-input slope.
+void LogisticSlope(double beta, const float* y, float* d, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i)
+        d[i] = static_cast<float>(beta * double{y[i]} * (1.0 - double{y[i]}));
 }
 
-void NSoftMaxAxonKernel::compute() {
-    float* a = currentFrame();
+// beta where low < (x + bias) beta < high, else 0: the slope of a clamped line.
+void ClampedSlope(double beta, double low, double high, const float* x, const float* b, float* d,
+                  std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double v = double{x[i] + b[i]} * beta;
+        d[i] = v > low && v < high ? static_cast<float>(beta) : 0.0f;
+    }
+}
+}  // namespace
+
+void NSigmoidAxonKernel::derivative(const float*, const float* y, float* d, std::int32_t n) const {
+    LogisticSlope(beta, y, d, n);
+}
+
+void NLinearTanhAxonKernel::transfer(float* a, std::int32_t n) {
+    EachPe(a, parameters_.data(), n, [beta = double{beta}](float x, float b) {
+        const double v = double{x + b} * beta;
+        return v < -1.0 ? -1.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
+    });
+}
+
+void NLinearTanhAxonKernel::derivative(const float* x, const float*, float* d,
+                                       std::int32_t n) const {
+    ClampedSlope(beta, -1.0, 1.0, x, parameters_.data(), d, n);
+}
+
+void NLinearSigmoidAxonKernel::transfer(float* a, std::int32_t n) {
+    EachPe(a, parameters_.data(), n, [beta = double{beta}](float x, float b) {
+        const double v = double{x + b} * beta;
+        return v < 0.0 ? 0.0f : v > 1.0 ? 1.0f : static_cast<float>(v);
+    });
+}
+
+void NLinearSigmoidAxonKernel::derivative(const float* x, const float*, float* d,
+                                          std::int32_t n) const {
+    ClampedSlope(beta, 0.0, 1.0, x, parameters_.data(), d, n);
+}
+
+void NSoftMaxAxonKernel::transfer(float* a, std::int32_t n) {
     const float* b = parameters_.data();
     const float beta_ = beta;
-    const std::int32_t n = biasedPes();
     double sum = 0.0;
     for (std::int32_t i = 0; i < n; ++i) {
         const double e = std::exp(double{beta_ * a[i] + b[i]});
@@ -94,6 +145,10 @@ void NSoftMaxAxonKernel::compute() {
     if (!std::isfinite(total)) reportNonFinite();
 }
 
+void NSoftMaxAxonKernel::derivative(const float*, const float* y, float* d, std::int32_t n) const {
+    LogisticSlope(beta, y, d, n);
+}
+
 bool NGaussianAxonKernel::allocateFrames() {
     if (!NLinearAxonKernel::allocateFrames()) return false;
     variance.setDimensions(peCount_, 1);
@@ -101,14 +156,30 @@ bool NGaussianAxonKernel::allocateFrames() {
     return true;
 }
 
-void NGaussianAxonKernel::compute() {
-    float* a = currentFrame();
+void NGaussianAxonKernel::sampleOnePe(float bias) {
+    NLinearAxonKernel::sampleOnePe(bias);
+    variance.setDimensions(1, 1);
+    variance.fill(beta);
+}
+
+void NGaussianAxonKernel::transfer(float* a, std::int32_t n) {
     const float* b = parameters_.data();
     const float* w = variance.data().data();
-    const std::int32_t n = std::min(biasedPes(), variance.count());
+    n = std::min(n, variance.count());
     for (std::int32_t i = 0; i < n; ++i) {
         const float v = (a[i] + b[i]) * w[i];
         a[i] = static_cast<float>(std::exp(-(double{v} * double{v})));
+    }
+}
+
+void NGaussianAxonKernel::derivative(const float* x, const float* y, float* d,
+                                     std::int32_t n) const {
+    const float* b = parameters_.data();
+    const std::span<const float> w = variance.data();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double wi = i < variance.count() ? double{w[static_cast<std::size_t>(i)]} : 0.0;
+        const double v = double{x[i] + b[i]} * wi;
+        d[i] = static_cast<float>(-2.0 * v * wi * double{y[i]});
     }
 }
 

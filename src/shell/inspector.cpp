@@ -13,6 +13,7 @@
 #include "breadboard/kwview.h"
 #include "platform/app_settings.h"
 #include "platform/ini_file.h"
+#include "shell/page_bindings.h"
 #include "shell/pages/activation_pages.h"
 #include "shell/pages/framework_pages.h"
 
@@ -66,7 +67,13 @@ void NInspector::Refresh() {
             qobject_cast<QAbstractSpinBox*>(child))
             blockers.push_back(std::make_unique<QSignalBlocker>(child));
     ReadComponent();
+    if (bindings_) bindings_->Fill();
     FillControls();
+}
+
+PageBindings& NInspector::Bind() {
+    if (!bindings_) bindings_ = std::make_unique<PageBindings>(*this);
+    return *bindings_;
 }
 
 void NInspector::showEvent(QShowEvent* event) {

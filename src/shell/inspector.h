@@ -20,6 +20,7 @@ namespace velmora {
 class IniFile;
 class InspectorFrame;
 class KWview;
+class PageBindings;
 
 // The base of every Inspector page.
 class NInspector : public QWidget {
@@ -37,8 +38,8 @@ public:
     virtual void ReadComponent() {}
     // Shows the members in the controls.
     virtual void FillControls() {}
-    // ReadComponent and FillControls, with every control's signals blocked so
-    // that filling never writes anything back.
+    // ReadComponent, the bound controls and FillControls, with every
+    // control's signals blocked so that filling never writes anything back.
     void Refresh();
 
 protected:
@@ -51,6 +52,13 @@ protected:
     // the user's back.
     template <class T>
     std::vector<T*> Targets() const;
+
+    // The page's declarative bindings (page_bindings.h).
+    PageBindings& Bind();
+
+private:
+    friend class PageBindings;
+    std::unique_ptr<PageBindings> bindings_;
 };
 
 using InspectorPageFactory = std::function<std::unique_ptr<NInspector>()>;

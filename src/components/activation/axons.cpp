@@ -4,6 +4,7 @@
 
 #include "components/activation/synapses.h"
 #include "framework/access.h"
+#include "framework/component_description.h"
 #include "framework/connector.h"
 #include "platform/host.h"
 
@@ -156,16 +157,15 @@ void NAxon::PerformAction(std::string_view action, NObject* argument) {
     NSoma::PerformAction(action, argument);
 }
 
-void NAxon::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Axon");
-    NSoma::AddInspectorPages(pages);
-}
-
 void NAxon::Describe(Description& out) const {
     NSoma::Describe(out);
     out.emplace_back("rows", std::to_string(rows));
     out.emplace_back("cols", std::to_string(cols));
     if (!on) out.emplace_back("on", "no");
+}
+
+std::uint16_t NAxon::PaletteId() const {
+    return DescribedIconId(GetRuntimeClass(), kDefaultIconId);
 }
 
 std::uint16_t NAxon::GetIconId() const {
@@ -201,11 +201,6 @@ void NLinearAxon::ConfigureKernel() {
     NAxon::ConfigureKernel();
 }
 
-void NLinearAxon::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Nonlinearity");
-    NAxon::AddInspectorPages(pages);
-}
-
 void NLinearAxon::Describe(Description& out) const {
     NAxon::Describe(out);
     if (beta != 1.0f) out.emplace_back("beta", std::to_string(beta));
@@ -218,8 +213,25 @@ double NLinearAxon::Bias(std::int32_t pe) const {
                                                               : 0.0;
 }
 
-double NLinearAxon::Transfer(double x, std::int32_t pe) const {
-    return beta * x + Bias(pe);
+std::unique_ptr<NBiasAxonKernel> NLinearAxon::TransferKernel(std::int32_t pe) {
+    std::unique_ptr<NKernel> made = CreateKernel();
+    auto* k = dynamic_cast<NLinearAxonKernel*>(made.get());
+    if (!k) return nullptr;
+    made.release();
+    std::unique_ptr<NBiasAxonKernel> sample(k);
+    k->beta = beta;
+    k->biasMean = biasMean;
+    k->sampleOnePe(static_cast<float>(Bias(pe)));
+    ConfigureTransferKernel(*k, pe);
+    return sample;
+}
+
+double NLinearAxon::Transfer(double x, std::int32_t pe) {
+    const std::unique_ptr<NBiasAxonKernel> k = TransferKernel(pe);
+    if (!k) return 0.0;
+    float y = static_cast<float>(x);
+    k->transfer(&y, 1);
+    return y;
 }
 
 void NLinearAxon::DisplayRange(double& low, double& high) const {
@@ -245,24 +257,12 @@ std::unique_ptr<NKernel> NTanhAxon::CreateKernel() {
     return std::make_unique<NTanhAxonKernel>();
 }
 
-double NTanhAxon::Transfer(double x, std::int32_t pe) const {
-    return std::tanh(beta * x + Bias(pe));
-}
-
 std::unique_ptr<NKernel> NLinearTanhAxon::CreateKernel() {
     return std::make_unique<NLinearTanhAxonKernel>();
 }
 
-double NLinearTanhAxon::Transfer(double x, std::int32_t pe) const {
-    return std::clamp((Bias(pe) + x) * beta, -1.0, 1.0);
-}
-
 std::unique_ptr<NKernel> NSigmoidAxon::CreateKernel() {
     return std::make_unique<NSigmoidAxonKernel>();
-}
-
-double NSigmoidAxon::Transfer(double x, std::int32_t pe) const {
-    return 1.0 / (1.0 + std::exp(-(beta * x + Bias(pe))));
 }
 
 void NSigmoidAxon::DisplayRange(double& low, double& high) const {
@@ -274,16 +274,8 @@ std::unique_ptr<NKernel> NLinearSigmoidAxon::CreateKernel() {
     return std::make_unique<NLinearSigmoidAxonKernel>();
 }
 
-double NLinearSigmoidAxon::Transfer(double x, std::int32_t pe) const {
-    return std::clamp((Bias(pe) + x) * beta, 0.0, 1.0);
-}
-
 std::unique_ptr<NKernel> NSoftMaxAxon::CreateKernel() {
     return std::make_unique<NSoftMaxAxonKernel>();
-}
-
-double NSoftMaxAxon::Transfer(double, std::int32_t) const {
-    return 1.0;
 }
 
 // --------------------------------------------------------- NGaussianAxon
@@ -308,16 +300,10 @@ void NGaussianAxon::ConfigureKernel() {
     gaussianKernel().variance.attach(FindAccessPoint("Variance"));
 }
 
-void NGaussianAxon::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Gaussian");
-    NLinearAxon::AddInspectorPages(pages);
-}
-
-double NGaussianAxon::Transfer(double x, std::int32_t pe) const {
+void NGaussianAxon::ConfigureTransferKernel(NBiasAxonKernel& k, std::int32_t pe) const {
     const std::span<const float> w = gaussianKernel().variance.data();
-    const double width = pe >= 0 && static_cast<std::size_t>(pe) < w.size() ? w[pe] : 0.0;
-    const double v = (Bias(pe) + x) * width;
-    return std::exp(-v * v);
+    const float width = pe >= 0 && static_cast<std::size_t>(pe) < w.size() ? w[pe] : 0.0f;
+    if (auto* g = dynamic_cast<NGaussianAxonKernel*>(&k)) g->variance.fill(width);
 }
 
 void NGaussianAxon::DisplayRange(double& low, double& high) const {
@@ -417,11 +403,6 @@ std::unique_ptr<NKernel> NWinnerTakeAllAxon::CreateKernel() {
 void NWinnerTakeAllAxon::ConfigureKernel() {
     static_cast<NWinnerTakeAllAxonKernel&>(*kernel).maximumIsWinner = maximumIsWinner;
     NAxon::ConfigureKernel();
-}
-
-void NWinnerTakeAllAxon::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Winner");
-    NAxon::AddInspectorPages(pages);
 }
 
 void NWinnerTakeAllAxon::SetMaximumIsWinner(bool value) {

@@ -33,7 +33,6 @@ public:
     void RepairReferences() override;
     void ResetState() override;
     void PerformAction(std::string_view action, NObject* argument) override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     void Describe(Description& out) const override;
     std::uint16_t GetIconId() const override;
 
@@ -45,8 +44,8 @@ public:
     void ConfigureKernel() override;
 
     // --- NAxon ---
-    // The palette id; the "off" icon is this plus kOffIconOffset.
-    virtual std::uint16_t PaletteId() const { return 1001; }
+    // The icon of its description; the "off" icon is this plus kOffIconOffset.
+    std::uint16_t PaletteId() const;
     static constexpr std::uint16_t kOffIconOffset = 100;
 
     NAxonKernel& axonKernel() const { return static_cast<NAxonKernel&>(*kernel); }
@@ -65,14 +64,12 @@ private:
 class NBiasAxon : public NAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1002; }
     std::unique_ptr<NKernel> CreateKernel() override;
 };
 
 class NThresholdAxon : public NBiasAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1007; }
     std::unique_ptr<NKernel> CreateKernel() override;
 };
 
@@ -83,15 +80,16 @@ public:
     float biasMean = 0.0f;
 
     void Serialize(Archive& ar) override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     void Describe(Description& out) const override;
-    std::uint16_t PaletteId() const override { return 1301; }
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
 
     NLinearAxonKernel& linearKernel() const { return static_cast<NLinearAxonKernel&>(*kernel); }
-    // The transfer function of PE i, for the Nonlinearity graph.
-    virtual double Transfer(double x, std::int32_t pe) const;
+    // A kernel of this axon's class holding one PE set up like PE pe (beta,
+    // its bias, its width): the Nonlinearity graph samples its transfer.
+    std::unique_ptr<NBiasAxonKernel> TransferKernel(std::int32_t pe);
+    // PE pe's output for input x, from such a kernel.
+    double Transfer(double x, std::int32_t pe);
     // The y range the graph shows.
     virtual void DisplayRange(double& low, double& high) const;
     void SetBeta(float value);
@@ -100,47 +98,39 @@ public:
 
 protected:
     double Bias(std::int32_t pe) const;
+    // Whatever more than beta and the bias the transfer of PE pe reads.
+    virtual void ConfigureTransferKernel(NBiasAxonKernel& /*k*/, std::int32_t /*pe*/) const {}
 };
 
 class NTanhAxon : public NLinearAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1025; }
     std::unique_ptr<NKernel> CreateKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
 };
 
 class NLinearTanhAxon : public NTanhAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1303; }
     std::unique_ptr<NKernel> CreateKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
 };
 
 class NSigmoidAxon : public NLinearAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1027; }
     std::unique_ptr<NKernel> CreateKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
     void DisplayRange(double& low, double& high) const override;
 };
 
 class NLinearSigmoidAxon : public NSigmoidAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1302; }
     std::unique_ptr<NKernel> CreateKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
 };
 
 class NSoftMaxAxon : public NLinearAxon {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1304; }
     std::unique_ptr<NKernel> CreateKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
 };
 
 class NGaussianAxon : public NLinearAxon {
@@ -153,12 +143,10 @@ public:
 
     NObject* OnCreate() override;
     void PerformAction(std::string_view action, NObject* argument) override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
-    std::uint16_t PaletteId() const override { return 1307; }
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
-    double Transfer(double x, std::int32_t pe) const override;
     void DisplayRange(double& low, double& high) const override;
+    void ConfigureTransferKernel(NBiasAxonKernel& k, std::int32_t pe) const override;
 
     NGaussianAxonKernel& gaussianKernel() const {
         return static_cast<NGaussianAxonKernel&>(*kernel);
@@ -174,8 +162,6 @@ public:
     bool maximumIsWinner = true;
 
     void Serialize(Archive& ar) override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
-    std::uint16_t PaletteId() const override { return 1603; }
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
     void SetMaximumIsWinner(bool value);

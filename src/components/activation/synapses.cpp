@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "components/activation/axons.h"
+#include "framework/component_description.h"
 #include "framework/connector.h"
 #include "kernels/random.h"
 #include "platform/host.h"
@@ -74,9 +75,8 @@ void NSynapse::DefinePorts() {
     AddPort(0, GetSize().height / 2);
 }
 
-void NSynapse::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Synapse");
-    NSoma::AddInspectorPages(pages);
+std::uint16_t NSynapse::PaletteId() const {
+    return DescribedIconId(GetRuntimeClass(), kDefaultIconId);
 }
 
 std::uint16_t NSynapse::GetIconId() const {
@@ -137,11 +137,6 @@ void NArbitrarySynapse::ConfigureKernel() {
     k.table = &table;
     k.onEndsChanged = [this] { AxonsResized(); };
     NSynapse::ConfigureKernel();
-}
-
-void NArbitrarySynapse::AddInspectorPages(std::vector<std::string>& pages) {
-    pages.push_back("Arbitrary Synapse");
-    NSynapse::AddInspectorPages(pages);
 }
 
 void NArbitrarySynapse::Describe(Description& out) const {

@@ -36,7 +36,6 @@ public:
     // --- NObject ---
     void Serialize(Archive& ar) override;
     NObject* Validate() override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     std::uint16_t GetIconId() const override;
 
     // --- NSoma ---
@@ -46,7 +45,8 @@ public:
     void ConfigureKernel() override;
 
     // --- NSynapse ---
-    virtual std::uint16_t PaletteId() const { return 1031; }
+    // The icon of its description; the delayed icon is this plus kDelayedIconOffset.
+    std::uint16_t PaletteId() const;
     NSynapseKernel& synapseKernel() const { return static_cast<NSynapseKernel&>(*kernel); }
     // False (nothing changed) for a negative or too long delay, or when taking
     // the delay away would close a loop.
@@ -56,7 +56,6 @@ public:
 class NFullSynapse : public NSynapse {
     VELMORA_DECLARE_CLASS()
 public:
-    std::uint16_t PaletteId() const override { return 1033; }
     std::unique_ptr<NKernel> CreateKernel() override;
     // Competitive synapses that measure distances answer true.
     virtual bool MeasuresDistance() const { return false; }
@@ -76,9 +75,7 @@ public:
     std::int32_t direction = 1;  // 1: from each input PE; 0: from each output PE
 
     void Serialize(Archive& ar) override;
-    void AddInspectorPages(std::vector<std::string>& pages) override;
     void Describe(Description& out) const override;
-    std::uint16_t PaletteId() const override { return 1035; }
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
 

@@ -7,8 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "framework/access.h"
+#include "shell/page_bindings.h"
 #include "shell/pages/framework_pages.h"
 
 namespace velmora {
@@ -47,21 +49,18 @@ AccessPage::AccessPage(QWidget* parent) : NInspector(kName, parent) {
     layout->addLayout(side);
 
     connect(names_, &QListWidget::currentRowChanged, this, &AccessPage::ChooseName);
-    connect(training_, &QRadioButton::clicked, this, [this] { SetAccessDuringTesting(false); });
-    connect(testing_, &QRadioButton::clicked, this, [this] { SetAccessDuringTesting(true); });
-}
-
-void AccessPage::ReadComponent() {
-    const auto* access = DynamicCast<NAccess>(GetComponent());
-    if (!access) return;
-    accessNames = access->accessNames;
-    accessName = access->accessName;
-    rows = access->rows;
-    columns = access->columns;
-    accessDuringTesting = access->accessDuringTesting;
+    Bind().Show<NAccess>(rows_, [](const NAccess& a) { return QString::number(a.rows); });
+    Bind().Show<NAccess>(columns_, [](const NAccess& a) { return QString::number(a.columns); });
+    for (const auto& [button, testing] : {std::pair{training_, false}, std::pair{testing_, true}})
+        Bind().Choice<NAccess, bool>(
+            button, testing, [](const NAccess& a) { return a.accessDuringTesting; },
+            [](NAccess& a, bool v) { a.SetAccessDuringTesting(v); }, Reach::Inspected);
 }
 
 void AccessPage::FillControls() {
+    const auto* access = DynamicCast<NAccess>(GetComponent());
+    if (!access) return;
+    const std::vector<std::string>& accessNames = access->accessNames;
     // The list is only rebuilt when the names changed: choosing a name
     // refreshes the page from inside the list's own notification.
     QStringList wanted;
@@ -72,33 +71,20 @@ void AccessPage::FillControls() {
         names_->clear();
         names_->addItems(wanted);
     }
-    const auto it = std::find(accessNames.begin(), accessNames.end(), accessName);
+    const auto it = std::find(accessNames.begin(), accessNames.end(), access->accessName);
     names_->setCurrentRow(it == accessNames.end() ? -1
                                                   : static_cast<int>(it - accessNames.begin()));
-    rows_->setText(QString::number(rows));
-    columns_->setText(QString::number(columns));
-    training_->setChecked(!accessDuringTesting);
-    testing_->setChecked(accessDuringTesting);
 }
 
 void AccessPage::ChooseName(int row) {
     auto* access = DynamicCast<NAccess>(GetComponent());
     if (!access || row < 0 || row >= names_->count()) return;
     const std::string name = names_->item(row)->text().toStdString();
-    if (name != access->accessName) {
-        access->SelectAccessName(name);
-        access->MarkModified();
-    }
-    Refresh();
-}
-
-void AccessPage::SetAccessDuringTesting(bool testing) {
-    auto* access = DynamicCast<NAccess>(GetComponent());
-    if (!access) return;
-    if (access->accessDuringTesting != testing) {
-        access->SetAccessDuringTesting(testing);
-        access->MarkModified();
-    }
+    if (name != access->accessName)
+        ApplyEdit(*access, [&] {
+            access->SelectAccessName(name);
+            return true;
+        });
     Refresh();
 }
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "components/activation/synapses.h"
 #include "shell/pages/activation_pages.h"
@@ -103,7 +104,6 @@ ArbitrarySynapsePage::ArbitrarySynapsePage(QWidget* parent) : NInspector(kName, 
         patterns_[p]->setObjectName(label.toLower());
         patternGroup->addButton(patterns_[p], p);
         patternLayout->addWidget(patterns_[p], p / 2, p % 2);
-        connect(patterns_[p], &QRadioButton::clicked, this, [this, p] { SetPattern(p); });
     }
     connections_ = new QLineEdit(autoset);
     connections_->setObjectName("connections");
@@ -144,13 +144,33 @@ ArbitrarySynapsePage::ArbitrarySynapsePage(QWidget* parent) : NInspector(kName, 
 
     connect(inputScroll_, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(true, v); });
     connect(outputScroll_, &QScrollBar::valueChanged, this, [this](int v) { Scrolled(false, v); });
-    connect(connections_, &QLineEdit::editingFinished, this,
-            &ArbitrarySynapsePage::CommitConnections);
-    connect(connect_, &QPushButton::clicked, this, &ArbitrarySynapsePage::Connect);
-    connect(remove_, &QPushButton::clicked, this, &ArbitrarySynapsePage::Remove);
-    connect(clear_, &QPushButton::clicked, this, &ArbitrarySynapsePage::Clear);
-    connect(backward_, &QRadioButton::clicked, this, [this] { SetDirection(0); });
-    connect(forward_, &QRadioButton::clicked, this, [this] { SetDirection(1); });
+
+    // Every change below regenerates or edits the table, even when the value
+    // is the one the synapse holds.
+    const auto done = [](auto change) {
+        return [change](NArbitrarySynapse& s, std::int32_t v) { (s.*change)(v); };
+    };
+    for (std::int32_t p = 0; p < 4; ++p)
+        Bind().Choice<NArbitrarySynapse, std::int32_t>(
+            patterns_[static_cast<std::size_t>(p)], p,
+            [](const NArbitrarySynapse& s) { return std::clamp<std::int32_t>(s.pattern, 0, 3); },
+            done(&NArbitrarySynapse::SetPattern), Reach::Inspected, Apply::Always);
+    for (const auto& [button, d] : {std::pair{backward_, 0}, std::pair{forward_, 1}})
+        Bind().Choice<NArbitrarySynapse, std::int32_t>(
+            button, d, [](const NArbitrarySynapse& s) { return s.direction != 0 ? 1 : 0; },
+            done(&NArbitrarySynapse::SetDirection), Reach::Inspected, Apply::Always);
+    // A negative count is ignored by the synapse, which regenerates all the same.
+    Bind().Count<NArbitrarySynapse>(
+        connections_, [](const NArbitrarySynapse& s) { return s.connectionsPerPe; },
+        [](NArbitrarySynapse& s, std::int64_t c) {
+            s.SetConnectionsPerPe(static_cast<std::int32_t>(c));
+        },
+        CountLimits{std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()},
+        Reach::Inspected, Apply::Always);
+    Bind().Action<NArbitrarySynapse>(connect_, &NArbitrarySynapse::ConnectMarked);
+    Bind().Action<NArbitrarySynapse>(remove_, &NArbitrarySynapse::RemoveMarked);
+    Bind().Action<NArbitrarySynapse>(clear_, &NArbitrarySynapse::ClearTable);
 }
 
 NArbitrarySynapse* ArbitrarySynapsePage::Synapse() const {
@@ -175,9 +195,6 @@ void ArbitrarySynapsePage::ReadComponent() {
     if (!s) return;
     inputPes = s->InputPes();
     outputPes = s->OutputPes();
-    pattern = std::clamp<std::int32_t>(s->pattern, 0, 3);
-    direction = s->direction;
-    connectionsPerPe = s->connectionsPerPe;
 }
 
 void ArbitrarySynapsePage::FillControls() {
@@ -190,11 +207,6 @@ void ArbitrarySynapsePage::FillControls() {
     linking_ = false;
     inputTop_ = inputScroll_->value();
     outputTop_ = outputScroll_->value();
-    patterns_[static_cast<std::size_t>(pattern)]->setChecked(true);
-    backward_->setChecked(direction == 0);
-    forward_->setChecked(direction != 0);
-    shownConnections_ = QString::number(connectionsPerPe);
-    connections_->setText(shownConnections_);
     ShowRows();
 }
 
@@ -244,60 +256,6 @@ void ArbitrarySynapsePage::ToggleMark(bool input, int row) {
     else
         s->ToggleOutputMark(pe);
     Refresh();
-}
-
-void ArbitrarySynapsePage::Changed(NArbitrarySynapse& s) {
-    s.MarkModified();
-    Refresh();
-}
-
-void ArbitrarySynapsePage::SetPattern(std::int32_t p) {
-    if (NArbitrarySynapse* s = Synapse()) {
-        s->SetPattern(p);
-        Changed(*s);
-    }
-}
-
-void ArbitrarySynapsePage::SetDirection(std::int32_t d) {
-    if (NArbitrarySynapse* s = Synapse()) {
-        s->SetDirection(d);
-        Changed(*s);
-    }
-}
-
-void ArbitrarySynapsePage::CommitConnections() {
-    NArbitrarySynapse* s = Synapse();
-    if (!s) return;
-    if (connections_->text() == shownConnections_) return;
-    // A negative count is ignored by the synapse, which regenerates all the same.
-    if (const auto c = ParseInteger(connections_->text(), std::numeric_limits<std::int32_t>::min(),
-                                    std::numeric_limits<std::int32_t>::max())) {
-        s->SetConnectionsPerPe(static_cast<std::int32_t>(*c));
-        Changed(*s);
-        return;
-    }
-    Refresh();
-}
-
-void ArbitrarySynapsePage::Connect() {
-    if (NArbitrarySynapse* s = Synapse()) {
-        s->ConnectMarked();
-        Changed(*s);
-    }
-}
-
-void ArbitrarySynapsePage::Remove() {
-    if (NArbitrarySynapse* s = Synapse()) {
-        s->RemoveMarked();
-        Changed(*s);
-    }
-}
-
-void ArbitrarySynapsePage::Clear() {
-    if (NArbitrarySynapse* s = Synapse()) {
-        s->ClearTable();
-        Changed(*s);
-    }
 }
 
 }  // namespace velmora

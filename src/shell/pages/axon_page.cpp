@@ -34,65 +34,18 @@ AxonPage::AxonPage(QWidget* parent) : NInspector(kName, parent) {
     layout->addWidget(elements);
     layout->addWidget(flow);
 
-    connect(rows_, &QLineEdit::editingFinished, this, &AxonPage::CommitRows);
-    connect(cols_, &QLineEdit::editingFinished, this, &AxonPage::CommitCols);
-    connect(on_, &QCheckBox::clicked, this, &AxonPage::SetDataFlow);
-    connect(onAfterReset_, &QCheckBox::clicked, this, &AxonPage::SetOnAfterReset);
-}
-
-void AxonPage::ReadComponent() {
-    const auto* axon = DynamicCast<NAxon>(GetComponent());
-    if (!axon) return;
-    rows = axon->rows;
-    cols = axon->cols;
-    on = axon->on;
-    onAfterReset = axon->onAfterReset;
-}
-
-void AxonPage::FillControls() {
-    shownRows_ = QString::number(rows);
-    rows_->setText(shownRows_);
-    shownCols_ = QString::number(cols);
-    cols_->setText(shownCols_);
-    on_->setChecked(on);
-    onAfterReset_->setChecked(onAfterReset);
-}
-
-void AxonPage::CommitRows() {
-    if (!GetComponent()) return;
-    // Passing through the field sets nobody's size.
-    if (rows_->text() == shownRows_) return;
-    if (const auto n = ParseInteger(rows_->text(), 1, kMaxDimension))
-        for (NAxon* a : Targets<NAxon>())
-            if (a->rows != *n && a->SetRows(*n)) a->MarkModified();
-    Refresh();
-}
-
-void AxonPage::CommitCols() {
-    if (!GetComponent()) return;
-    if (cols_->text() == shownCols_) return;
-    if (const auto n = ParseInteger(cols_->text(), 1, kMaxDimension))
-        for (NAxon* a : Targets<NAxon>())
-            if (a->cols != *n && a->SetCols(*n)) a->MarkModified();
-    Refresh();
-}
-
-void AxonPage::SetDataFlow(bool value) {
-    for (NAxon* a : Targets<NAxon>())
-        if (a->on != value) {
-            a->SetDataFlow(value);
-            a->MarkModified();
-        }
-    Refresh();
-}
-
-void AxonPage::SetOnAfterReset(bool value) {
-    for (NAxon* a : Targets<NAxon>())
-        if (a->onAfterReset != value) {
-            a->SetOnAfterReset(value);
-            a->MarkModified();
-        }
-    Refresh();
+    const CountLimits size{1, kMaxDimension, 1};
+    Bind().Count<NAxon>(
+        rows_, [](const NAxon& a) { return a.rows; },
+        [](NAxon& a, std::int64_t n) { return a.SetRows(n); }, size);
+    Bind().Count<NAxon>(
+        cols_, [](const NAxon& a) { return a.cols; },
+        [](NAxon& a, std::int64_t n) { return a.SetCols(n); }, size);
+    Bind().Flag<NAxon>(
+        on_, [](const NAxon& a) { return a.on; }, [](NAxon& a, bool on) { a.SetDataFlow(on); });
+    Bind().Flag<NAxon>(
+        onAfterReset_, [](const NAxon& a) { return a.onAfterReset; },
+        [](NAxon& a, bool on) { a.SetOnAfterReset(on); });
 }
 
 }  // namespace velmora

@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "framework/nengine.h"
+#include "shell/page_bindings.h"
 #include "shell/pages/framework_pages.h"
 
 namespace velmora {
@@ -25,53 +27,17 @@ EnginePage::EnginePage(QWidget* parent) : NInspector(kName, parent) {
     layout->addLayout(magicRow);
     layout->addStretch();
 
-    connect(openWindow_, &QCheckBox::clicked, this, &EnginePage::SetOpenWindowAfterArchive);
-    connect(fix_, &QCheckBox::clicked, this, &EnginePage::SetFixToSuperEngine);
-    connect(magic_, &QLineEdit::editingFinished, this, &EnginePage::CommitMagicNumber);
-}
-
-void EnginePage::ReadComponent() {
-    NObject* c = GetComponent();
-    magicNumber = c->magicNumber;
-    if (const auto* engine = DynamicCast<NEngine>(c)) {
-        openWindowAfterArchive = engine->openWindowAfterArchive;
-        fixToSuperEngine = engine->fixToSuperEngine;
-    }
-}
-
-void EnginePage::FillControls() {
-    openWindow_->setChecked(openWindowAfterArchive);
-    fix_->setChecked(fixToSuperEngine);
-    magic_->setText(QString::number(magicNumber));
-}
-
-void EnginePage::SetOpenWindowAfterArchive(bool on) {
-    for (NEngine* e : Targets<NEngine>())
-        if (e->openWindowAfterArchive != on) {
-            e->openWindowAfterArchive = on;
-            e->MarkModified();
-        }
-    Refresh();
-}
-
-void EnginePage::SetFixToSuperEngine(bool on) {
-    for (NEngine* e : Targets<NEngine>())
-        if (e->fixToSuperEngine != on) {
-            e->fixToSuperEngine = on;
-            e->MarkModified();
-        }
-    Refresh();
-}
-
-void EnginePage::CommitMagicNumber() {
-    NObject* c = GetComponent();
-    if (!c) return;
-    const QString text = magic_->text().trimmed();
-    bool ok = false;
-    const int n = text.toInt(&ok);
+    Bind().Flag(openWindow_, &NEngine::openWindowAfterArchive);
+    Bind().Flag(fix_, &NEngine::fixToSuperEngine);
     // A number another component has is refused without a word: the old one shows again.
-    if (ok && n != c->magicNumber && c->TrySetMagicNumber(n)) c->MarkModified();
-    Refresh();
+    Bind().Count<NObject>(
+        magic_, [](const NObject& c) { return c.magicNumber; },
+        [](NObject& c, std::int64_t n) {
+            return c.TrySetMagicNumber(static_cast<std::int32_t>(n));
+        },
+        CountLimits{std::numeric_limits<std::int32_t>::min(),
+                    std::numeric_limits<std::int32_t>::max()},
+        Reach::Inspected);
 }
 
 }  // namespace velmora

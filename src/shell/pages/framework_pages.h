@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/component_description.h"
 #include "shell/inspector.h"
 
 class QCheckBox;
@@ -29,21 +30,10 @@ QGroupBox* MakeProcessingElementsGroup(QWidget* parent, QLineEdit*& inputs, QLin
 class EnginePage final : public NInspector {
     Q_OBJECT
 public:
-    static constexpr const char* kName = "Engine";
+    static constexpr const char* kName = kEnginePage;
     explicit EnginePage(QWidget* parent = nullptr);
 
-    void ReadComponent() override;
-    void FillControls() override;
-
-    bool openWindowAfterArchive = true;
-    bool fixToSuperEngine = false;
-    std::int32_t magicNumber = 0;
-
 private:
-    void SetOpenWindowAfterArchive(bool on);
-    void SetFixToSuperEngine(bool on);
-    void CommitMagicNumber();
-
     QCheckBox* openWindow_;
     QCheckBox* fix_;
     QLineEdit* magic_;
@@ -52,21 +42,13 @@ private:
 class AccessPage final : public NInspector {
     Q_OBJECT
 public:
-    static constexpr const char* kName = "Access";
+    static constexpr const char* kName = kAccessPage;
     explicit AccessPage(QWidget* parent = nullptr);
 
-    void ReadComponent() override;
     void FillControls() override;
-
-    std::vector<std::string> accessNames;
-    std::string accessName;
-    std::int32_t rows = 0;
-    std::int32_t columns = 0;
-    bool accessDuringTesting = false;
 
 private:
     void ChooseName(int row);
-    void SetAccessDuringTesting(bool testing);
 
     QListWidget* names_;
     QLineEdit* rows_;
@@ -78,26 +60,12 @@ private:
 class SomaPage final : public NInspector {
     Q_OBJECT
 public:
-    static constexpr const char* kName = "Soma";
+    static constexpr const char* kName = kSomaPage;
     explicit SomaPage(QWidget* parent = nullptr);
 
-    void ReadComponent() override;
     void FillControls() override;
 
-    std::int32_t inputs = 0;
-    std::int32_t outputs = 0;
-    QString weightCount;
-    float variance = 0.5f;
-    bool saveWeights = true;
-    bool fixWeights = false;
-
 private:
-    void Jog();
-    void Randomize();
-    void SetSaveWeights(bool on);
-    void SetFixWeights(bool on);
-    void CommitVariance();
-
     QLineEdit* inputs_;
     QLineEdit* outputs_;
     QLabel* weightCount_;
@@ -106,7 +74,6 @@ private:
     QPushButton* randomize_;
     QCheckBox* save_;
     QCheckBox* fix_;
-    QString shownVariance_;  // what the variance field showed when last filled
 };
 
 }  // namespace velmora

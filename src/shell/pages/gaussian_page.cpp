@@ -22,24 +22,9 @@ GaussianPage::GaussianPage(QWidget* parent) : NInspector(kName, parent) {
     layout->addWidget(assign);
     layout->addStretch();
 
-    connect(centers_, &QPushButton::clicked, this, &GaussianPage::AssignCenters);
-    connect(variance_, &QPushButton::clicked, this, &GaussianPage::AssignVariance);
-}
-
-// Without a full synapse feeding it the axon says so itself and nothing changes.
-
-void GaussianPage::AssignCenters() {
-    auto* axon = DynamicCast<NGaussianAxon>(GetComponent());
-    if (!axon) return;
-    if (axon->AssignCenters()) axon->MarkModified();
-    Refresh();
-}
-
-void GaussianPage::AssignVariance() {
-    auto* axon = DynamicCast<NGaussianAxon>(GetComponent());
-    if (!axon) return;
-    if (axon->AssignVariance()) axon->MarkModified();
-    Refresh();
+    // Without a full synapse feeding it the axon says so itself and nothing changes.
+    Bind().Action<NGaussianAxon>(centers_, [](NGaussianAxon& a) { return a.AssignCenters(); });
+    Bind().Action<NGaussianAxon>(variance_, [](NGaussianAxon& a) { return a.AssignVariance(); });
 }
 
 }  // namespace velmora

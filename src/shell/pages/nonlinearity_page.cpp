@@ -47,7 +47,7 @@ void TransferGraph::Render(QImage& image) const {
     const int w = width(), h = height();
     painter.fillRect(rect(), Qt::white);
 
-    const auto* axon = DynamicCast<NLinearAxon>(page_.GetComponent());
+    auto* axon = DynamicCast<NLinearAxon>(page_.GetComponent());
     double low = -1.2, high = 1.2;
     if (axon) axon->DisplayRange(low, high);
     const double yScale = high != low ? h / (high - low) : 1.0;
@@ -67,6 +67,9 @@ void TransferGraph::Render(QImage& image) const {
         std::vector<QPointF> points;
         std::vector<QPolygonF> pieces;
         for (std::int32_t pe = 0; pe < curves; ++pe) {
+            // The axon's own kind of kernel, set up like this PE, is sampled.
+            const std::unique_ptr<NBiasAxonKernel> sample = axon->TransferKernel(pe);
+            if (!sample) break;
             pieces.clear();
             points.clear();
             std::size_t key = 0;
@@ -76,7 +79,8 @@ void TransferGraph::Render(QImage& image) const {
             };
             // Every second pixel, the last one included.
             for (int px = 0;; px = std::min(px + 2, w - 1)) {
-                const double y = axon->Transfer(-5.0 + 10.0 * px / w, pe);
+                float y = static_cast<float>(-5.0 + 10.0 * px / w);
+                sample->transfer(&y, 1);
                 if (std::isfinite(y)) {
                     const double py = line(y);
                     points.emplace_back(px, py);
@@ -133,93 +137,35 @@ NonlinearityPage::NonlinearityPage(QWidget* parent) : NInspector(kName, parent) 
     layout->addLayout(fields);
     layout->addLayout(plot, 1);
 
-    connect(pes_, &QLineEdit::editingFinished, this, &NonlinearityPage::CommitPes);
-    connect(beta_, &QLineEdit::editingFinished, this, &NonlinearityPage::CommitBeta);
-    connect(biasMean_, &QLineEdit::editingFinished, this, &NonlinearityPage::CommitBiasMean);
-    connect(biasVariance_, &QLineEdit::editingFinished, this,
-            &NonlinearityPage::CommitBiasVariance);
+    // Each field is taken only when its text was changed: moving the focus
+    // through the page leaves the other selected axons as they are.
+    Bind().Count<NLinearAxon>(
+        pes_, [](const NLinearAxon& a) { return a.PeCount(); },
+        // Only a single row or column is resized through one count.
+        [](NLinearAxon& a, std::int64_t n) {
+            return a.cols == 1 ? a.SetRows(n) : a.rows == 1 && a.SetCols(n);
+        },
+        // The setters raise counts below one to one.
+        CountLimits{.raiseTo = 1});
+    Bind().Float<NLinearAxon>(
+        beta_, [](const NLinearAxon& a) { return a.beta; },
+        [](NLinearAxon& a, float v) { a.SetBeta(v); });
+    Bind().Float<NLinearAxon>(
+        biasMean_, [](const NLinearAxon& a) { return a.biasMean; },
+        [](NLinearAxon& a, float v) { a.SetBiasMean(v); });
+    Bind().Float<NLinearAxon>(
+        biasVariance_, [](const NLinearAxon& a) { return a.variance; },
+        [](NLinearAxon& a, float v) { a.SetVariance(v); });
     connect(first_, &QRadioButton::clicked, this, [this] { ShowAll(false); });
     connect(all_, &QRadioButton::clicked, this, [this] { ShowAll(true); });
 }
 
-void NonlinearityPage::ReadComponent() {
-    const auto* axon = DynamicCast<NLinearAxon>(GetComponent());
-    if (!axon) return;
-    pes = axon->PeCount();
-    pesEditable = axon->rows == 1 || axon->cols == 1;
-    beta = axon->beta;
-    biasMean = axon->biasMean;
-    biasVariance = axon->variance;
-}
-
 void NonlinearityPage::FillControls() {
-    shownPes_ = QString::number(pes);
-    pes_->setText(shownPes_);
-    pes_->setEnabled(pesEditable);
-    shownBeta_ = QString::number(static_cast<double>(beta));
-    beta_->setText(shownBeta_);
-    shownBiasMean_ = QString::number(static_cast<double>(biasMean));
-    biasMean_->setText(shownBiasMean_);
-    shownBiasVariance_ = QString::number(static_cast<double>(biasVariance));
-    biasVariance_->setText(shownBiasVariance_);
+    const auto* axon = DynamicCast<NLinearAxon>(GetComponent());
+    pes_->setEnabled(axon && (axon->rows == 1 || axon->cols == 1));
     first_->setChecked(!allPes);
     all_->setChecked(allPes);
     graph_->Redraw();
-}
-
-// Each field is committed only when its text was changed: moving the focus
-// through the page leaves the other selected axons as they are.
-
-void NonlinearityPage::CommitPes() {
-    if (!GetComponent()) return;
-    if (pes_->text() == shownPes_) return;
-    if (const auto n = ParseInteger(pes_->text(), std::numeric_limits<std::int64_t>::min(),
-                                    std::numeric_limits<std::int64_t>::max())) {
-        // The setters raise counts below one to one.
-        const std::int64_t want = std::max<std::int64_t>(*n, 1);
-        for (NLinearAxon* a : Targets<NLinearAxon>()) {
-            if (a->PeCount() == want) continue;
-            if (a->cols == 1 ? a->SetRows(want) : a->rows == 1 && a->SetCols(want))
-                a->MarkModified();
-        }
-    }
-    Refresh();
-}
-
-void NonlinearityPage::CommitBeta() {
-    if (!GetComponent()) return;
-    if (beta_->text() == shownBeta_) return;
-    if (const auto v = ParseFloat(beta_->text()))
-        for (NLinearAxon* a : Targets<NLinearAxon>())
-            if (a->beta != *v) {
-                a->SetBeta(*v);
-                a->MarkModified();
-            }
-    Refresh();
-}
-
-void NonlinearityPage::CommitBiasMean() {
-    if (!GetComponent()) return;
-    if (biasMean_->text() == shownBiasMean_) return;
-    if (const auto v = ParseFloat(biasMean_->text()))
-        for (NLinearAxon* a : Targets<NLinearAxon>())
-            if (a->biasMean != *v) {
-                a->SetBiasMean(*v);
-                a->MarkModified();
-            }
-    Refresh();
-}
-
-void NonlinearityPage::CommitBiasVariance() {
-    if (!GetComponent()) return;
-    if (biasVariance_->text() == shownBiasVariance_) return;
-    if (const auto v = ParseFloat(biasVariance_->text()))
-        for (NLinearAxon* a : Targets<NLinearAxon>())
-            if (a->variance != *v) {
-                a->SetVariance(*v);
-                a->MarkModified();
-            }
-    Refresh();
 }
 
 void NonlinearityPage::ShowAll(bool all) {

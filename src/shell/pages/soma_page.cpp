@@ -6,11 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 #include <initializer_list>
-#include <limits>
 
 #include "framework/nsoma.h"
+#include "shell/page_bindings.h"
 #include "shell/pages/framework_pages.h"
 
 namespace velmora {
@@ -28,6 +27,12 @@ QGroupBox* MakeProcessingElementsGroup(QWidget* parent, QLineEdit*& inputs, QLin
     layout->addRow("Outputs:", outputs);
     return elements;
 }
+
+namespace {
+QString WeightCount(const NSoma& soma) {
+    return QString::asprintf("%i", soma.kernel ? soma.kernel->parameterCount() : 0);
+}
+}  // namespace
 
 SomaPage::SomaPage(QWidget* parent) : NInspector(kName, parent) {
     QGroupBox* elements = MakeProcessingElementsGroup(this, inputs_, outputs_);
@@ -58,87 +63,39 @@ SomaPage::SomaPage(QWidget* parent) : NInspector(kName, parent) {
     layout->addWidget(elements);
     layout->addWidget(weights);
 
-    connect(jog_, &QPushButton::clicked, this, &SomaPage::Jog);
-    connect(randomize_, &QPushButton::clicked, this, &SomaPage::Randomize);
-    connect(save_, &QCheckBox::clicked, this, &SomaPage::SetSaveWeights);
-    connect(fix_, &QCheckBox::clicked, this, &SomaPage::SetFixWeights);
-    connect(variance_, &QLineEdit::editingFinished, this, &SomaPage::CommitVariance);
-}
-
-void SomaPage::ReadComponent() {
-    const auto* soma = DynamicCast<NSoma>(GetComponent());
-    if (!soma) return;
-    const NKernel* k = soma->kernel.get();
-    inputs = k ? k->inputCount() : 0;
-    outputs = k ? k->peCount() : 0;
-    weightCount = QString::asprintf("%i", k ? k->parameterCount() : 0);
-    variance = soma->variance;
-    saveWeights = soma->saveWeights;
-    fixWeights = soma->fixWeights;
+    const auto pes = [](std::int32_t (NKernel::*count)() const) {
+        return [count](const NSoma& s) {
+            return QString::number(s.kernel ? (s.kernel.get()->*count)() : 0);
+        };
+    };
+    Bind().Show<NSoma>(inputs_, pes(&NKernel::inputCount));
+    Bind().Show<NSoma>(outputs_, pes(&NKernel::peCount));
+    Bind().Show<NSoma>(weightCount_, [](const NSoma& s) { return WeightCount(s); });
+    // A jog or a new draw of fixed weights changes nothing that is kept.
+    Bind().Action<NSoma>(jog_, [](NSoma& s) {
+        s.Jog();
+        return !s.fixWeights;
+    });
+    Bind().Action<NSoma>(randomize_, [](NSoma& s) {
+        s.Randomize();
+        return !s.fixWeights;
+    });
+    Bind().Flag(save_, &NSoma::saveWeights);
+    Bind().Flag(fix_, &NSoma::fixWeights);
+    // Leaving the field untouched commits nothing: the other selected
+    // components keep their own variances and their weights.
+    Bind().Float<NSoma>(
+        variance_, [](const NSoma& s) { return s.variance; },
+        [](NSoma& s, float v) { s.SetVariance(v); });
 }
 
 void SomaPage::FillControls() {
-    inputs_->setText(QString::number(inputs));
-    outputs_->setText(QString::number(outputs));
-    weightCount_->setText(weightCount);
-    shownVariance_ = QString::number(static_cast<double>(variance));
-    variance_->setText(shownVariance_);
-    save_->setChecked(saveWeights);
-    fix_->setChecked(fixWeights);
+    const auto* soma = DynamicCast<NSoma>(GetComponent());
+    if (!soma) return;
     // Weight controls mean something only while there are weights.
-    const bool weights = weightCount != "0";
+    const bool weights = WeightCount(*soma) != "0";
     for (QWidget* w : std::initializer_list<QWidget*>{variance_, jog_, randomize_, save_, fix_})
         w->setEnabled(weights);
-}
-
-void SomaPage::Jog() {
-    auto* soma = DynamicCast<NSoma>(GetComponent());
-    if (!soma) return;
-    soma->Jog();
-    if (!soma->fixWeights) soma->MarkModified();
-    Refresh();
-}
-
-void SomaPage::Randomize() {
-    auto* soma = DynamicCast<NSoma>(GetComponent());
-    if (!soma) return;
-    soma->Randomize();
-    if (!soma->fixWeights) soma->MarkModified();
-    Refresh();
-}
-
-void SomaPage::SetSaveWeights(bool on) {
-    for (NSoma* s : Targets<NSoma>())
-        if (s->saveWeights != on) {
-            s->saveWeights = on;
-            s->MarkModified();
-        }
-    Refresh();
-}
-
-void SomaPage::SetFixWeights(bool on) {
-    for (NSoma* s : Targets<NSoma>())
-        if (s->fixWeights != on) {
-            s->fixWeights = on;
-            s->MarkModified();
-        }
-    Refresh();
-}
-
-void SomaPage::CommitVariance() {
-    if (!GetComponent()) return;
-    // Leaving the field untouched commits nothing: the other selected
-    // components keep their own variances and their weights.
-    if (variance_->text() == shownVariance_) return;
-    bool ok = false;
-    const double v = variance_->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max())
-        for (NSoma* s : Targets<NSoma>())
-            if (s->variance != static_cast<float>(v)) {
-                s->SetVariance(static_cast<float>(v));
-                s->MarkModified();
-            }
-    Refresh();
 }
 
 }  // namespace velmora

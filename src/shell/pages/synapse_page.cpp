@@ -23,35 +23,22 @@ SynapsePage::SynapsePage(QWidget* parent) : NInspector(kName, parent) {
     layout->addWidget(delayGroup);
     layout->addWidget(elements);
 
-    connect(delay_, &QLineEdit::editingFinished, this, &SynapsePage::CommitDelay);
-}
-
-void SynapsePage::ReadComponent() {
-    const auto* synapse = DynamicCast<NSynapse>(GetComponent());
-    if (!synapse) return;
-    delay = synapse->delay;
-    const NSynapseKernel* k = synapse->kernel ? &synapse->synapseKernel() : nullptr;
-    inputs = k && k->inputAxon() ? k->inputAxon()->peCount() : 0;
-    outputs = k && k->outputAxon() ? k->outputAxon()->peCount() : 0;
-}
-
-void SynapsePage::FillControls() {
-    shownDelay_ = QString::number(delay);
-    delay_->setText(shownDelay_);
-    inputs_->setText(QString::number(inputs));
-    outputs_->setText(QString::number(outputs));
-}
-
-void SynapsePage::CommitDelay() {
-    if (!GetComponent()) return;
-    if (delay_->text() == shownDelay_) return;
     // A delay the synapse refuses (negative, too long, or one whose removal
     // would close a loop) leaves it as it was; the field shows it again. A
     // loop is also reported, and its axon selected, by the synapse itself.
-    if (const auto d = ParseInteger(delay_->text(), 0, NSynapse::kMaxDelay))
-        for (NSynapse* s : Targets<NSynapse>())
-            if (s->delay != *d && s->SetDelay(*d)) s->MarkModified();
-    Refresh();
+    Bind().Count<NSynapse>(
+        delay_, [](const NSynapse& s) { return s.delay; },
+        [](NSynapse& s, std::int64_t d) { return s.SetDelay(d); },
+        CountLimits{0, NSynapse::kMaxDelay, 0});
+    const auto pes = [](const NAxonKernel* axon) {
+        return QString::number(axon ? axon->peCount() : 0);
+    };
+    Bind().Show<NSynapse>(inputs_, [pes](const NSynapse& s) {
+        return pes(s.kernel ? s.synapseKernel().inputAxon() : nullptr);
+    });
+    Bind().Show<NSynapse>(outputs_, [pes](const NSynapse& s) {
+        return pes(s.kernel ? s.synapseKernel().outputAxon() : nullptr);
+    });
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "components/activation/axons.h"
 #include "shell/pages/activation_pages.h"
@@ -16,28 +17,10 @@ WinnerPage::WinnerPage(QWidget* parent) : NInspector(kName, parent) {
     layout->addWidget(minimum_);
     layout->addStretch();
 
-    connect(maximum_, &QRadioButton::clicked, this, [this] { SetMaximumIsWinner(true); });
-    connect(minimum_, &QRadioButton::clicked, this, [this] { SetMaximumIsWinner(false); });
-}
-
-void WinnerPage::ReadComponent() {
-    if (const auto* axon = DynamicCast<NWinnerTakeAllAxon>(GetComponent()))
-        maximumIsWinner = axon->maximumIsWinner;
-}
-
-void WinnerPage::FillControls() {
-    maximum_->setChecked(maximumIsWinner);
-    minimum_->setChecked(!maximumIsWinner);
-}
-
-void WinnerPage::SetMaximumIsWinner(bool value) {
-    auto* axon = DynamicCast<NWinnerTakeAllAxon>(GetComponent());
-    if (!axon) return;
-    if (axon->maximumIsWinner != value) {
-        axon->SetMaximumIsWinner(value);
-        axon->MarkModified();
-    }
-    Refresh();
+    for (const auto& [button, maximum] : {std::pair{maximum_, true}, std::pair{minimum_, false}})
+        Bind().Choice<NWinnerTakeAllAxon, bool>(
+            button, maximum, [](const NWinnerTakeAllAxon& a) { return a.maximumIsWinner; },
+            [](NWinnerTakeAllAxon& a, bool v) { a.SetMaximumIsWinner(v); }, Reach::Inspected);
 }
 
 }  // namespace velmora
