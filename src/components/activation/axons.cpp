@@ -63,8 +63,8 @@ NObject* NAxon::OnCreate() {
 
 void NAxon::RepairReferences() {
     NSoma::RepairReferences();
-    if (preActivityAccess &&
-        (preActivityAccess->owner != this || preActivityAccess == weightsAccess))
+    if (!HasAccessPoint(preActivityAccess) || preActivityAccess == weightsAccess ||
+        preActivityAccess == activityAccess)
         preActivityAccess = nullptr;
 }
 
