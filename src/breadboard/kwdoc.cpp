@@ -4,6 +4,7 @@
 
 #include "breadboard/file_io.h"
 #include "framework/archive.h"
+#include "kernels/memory_budget.h"
 
 namespace velmora {
 
@@ -82,11 +83,15 @@ std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes)
     readyToDraw = false;
     std::optional<std::string> failure;
     bool read = false;
+    const std::uint64_t refusals = MemoryBudget::Refusals();
     try {
         Archive ar(bytes);
         Serialize(ar);
         read = true;
         RunLoadPasses(*root_, false);
+        // A kernel whose block the budget refused is smaller than the file
+        // says: the breadboard is not opened at all.
+        if (MemoryBudget::Refusals() != refusals) failure = MemoryBudget::ExceededMessage();
     } catch (const ArchiveError&) {
         failure = kFormatError;
     } catch (const std::bad_alloc&) {

@@ -30,6 +30,8 @@ void NSpatialAccess::SetName(std::string_view name) {
 
 void NSpatialAccess::Serialize(Archive& ar) {
     NObject::Serialize(ar);
+    // Nothing stands on an access point; children read under one would never come to life.
+    if (ar.IsLoading() && !Children().empty()) ar.Fail("an access point with children");
     SerializeReference(ar, owner);
     SerializeReference(ar, attached);
     ar.Transfer(rows);

@@ -56,7 +56,10 @@ void NConnector::RepairReferences() {
     // connector (and, for an input, holds it as a child), a mate that names it
     // back and is of the other kind. The owner decides its lists by the same
     // rule, so the order in which the two are repaired does not matter.
-    if (owner && !owner->OwnsConnector(*this)) owner = nullptr;
+    if (owner) {
+        owner->RepairConnectorLists();
+        if (!listedByOwner_) owner = nullptr;
+    }
     if (mate &&
         (mate == this || mate->mate != this ||
          IsKindOf(NMaleConnector::classRecord) == mate->IsKindOf(NMaleConnector::classRecord)))

@@ -31,6 +31,10 @@ public:
 
     // Moves this connector onto the breadboard root, keeping its place.
     void MoveToRoot();
+
+private:
+    friend class NLatticeEngine;
+    bool listedByOwner_ = false;  // set while reading, by the owner that keeps it
 };
 
 class NFemaleConnector : public NConnector {

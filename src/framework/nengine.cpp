@@ -195,6 +195,10 @@ NSpatialAccess* NEngine::FindAccessPoint(std::string_view name) const {
     return nullptr;
 }
 
+bool NEngine::HasAccessPoint(const NSpatialAccess* point) const {
+    return point && accessPoints_ && accessPoints_->Contains(point);
+}
+
 void NEngine::ForgetAccess(NAccess& access) {
     if (!accessPoints_) return;
     for (NObject* o : *accessPoints_)
@@ -212,6 +216,12 @@ void NEngine::ShowMessage(std::string_view text) {
 void NLevelEngine::Serialize(Archive& ar) {
     NEngine::Serialize(ar);
     SerializeReference(ar, superEngine);
+}
+
+void NLevelEngine::RepairReferences() {
+    NEngine::RepairReferences();
+    // The super engine is what this engine stands on, and nothing else.
+    if (superEngine && superEngine != DynamicCast<NEngine>(Parent())) superEngine = nullptr;
 }
 
 const ClassRecord& NLevelEngine::GetSuperEngineClass() const {
@@ -374,15 +384,24 @@ void NLatticeEngine::RemoveInputConnector(NConnector& c) {
 
 void NLatticeEngine::RepairReferences() {
     NLevelEngine::RepairReferences();
+    RepairConnectorLists();
+}
+
+void NLatticeEngine::RepairConnectorLists() {
+    if (listsRepaired_) return;
+    listsRepaired_ = true;
     // Only this engine's own connectors, each once, may stay in its lists: a
     // file that lists another engine's connector would have it destroyed twice.
-    // The rule is OwnsConnector's, decided on the lists as read.
+    // The rule is OwnsConnector's, decided on the lists as read; a connector
+    // learns here whether its owner keeps it, so that no list is searched per connector.
     std::unordered_set<NConnector*> seen;
     auto keep = [&](const std::vector<NConnector*>& list, bool inputs) {
         std::vector<NConnector*> kept;
         for (NConnector* c : list)
-            if (c && c->owner == this && (!inputs || c->Parent() == this) && seen.insert(c).second)
+            if (c && c->owner == this && (!inputs || c->Parent() == this) && seen.insert(c).second) {
+                c->listedByOwner_ = true;
                 kept.push_back(c);
+            }
         return kept;
     };
     std::vector<NConnector*> inputs = keep(inputConnectors, true);

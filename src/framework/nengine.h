@@ -60,6 +60,8 @@ public:
     // --- Access points ---
     NSpatialAccess* AddAccessPoint(std::string_view name, std::int32_t position);
     NSpatialAccess* FindAccessPoint(std::string_view name) const;
+    // True when point is one of this engine's own access points (in its list).
+    bool HasAccessPoint(const NSpatialAccess* point) const;
     // Lets go of an access component that leaves, whatever name it held the point under.
     virtual void ForgetAccess(NAccess& access);
     const NObList* AccessPoints() const { return accessPoints_.get(); }
@@ -77,6 +79,7 @@ public:
     NEngine* superEngine = nullptr;  // the engine this one stands on
 
     void Serialize(Archive& ar) override;
+    void RepairReferences() override;
     void Link() override;
     void Unlink() override;
     void OnObjectAdded(NObject& added) override;
@@ -157,6 +160,9 @@ public:
     // Takes an input connector off this engine and destroys it; the rest are lined up again.
     void RemoveInputConnector(NConnector& c);
     bool IsBeingDestroyed() const { return beingDestroyed_; }
+    // Once, right after reading: keeps in the connector lists only this
+    // engine's own connectors, each once, and marks them as listed.
+    void RepairConnectorLists();
 
     // --- Ports and neighbours ---
     void AddPort(std::int32_t x, std::int32_t y);
@@ -176,6 +182,7 @@ private:
                              float fx);
 
     bool beingDestroyed_ = false;
+    bool listsRepaired_ = false;
     std::array<Point, kMaxPorts> ports_{};
     std::int32_t portCount_ = 0;
 };

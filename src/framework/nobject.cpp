@@ -1,8 +1,10 @@
 #include "framework/nobject.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "framework/access.h"
 #include "framework/component_description.h"
 #include "framework/npalette_view.h"
 #include "platform/host.h"
@@ -36,6 +38,11 @@ void NObject::Serialize(Archive& ar) {
         // The list an object is read into is its parent, whatever the REF says:
         // a tree whose parent links disagree with its lists cannot be taken apart safely.
         for (NObject* child : children_) {
+            // An access point belongs to its engine's list alone: one standing
+            // in the tree would be destroyed on its own while the engine's
+            // kernel still writes through it.
+            if (child->IsKindOf(NSpatialAccess::classRecord))
+                ar.Fail("an access point outside an access point list");
             child->DropFixup(&child->parent_);
             child->parent_ = this;
         }
@@ -49,9 +56,21 @@ NObject* NObject::Destroy() {
 }
 
 void NObject::DestroyChildren() {
+    // A whole tree that goes tells only what leaves: everything else goes too,
+    // and telling every object of every removal would cost the square of its size.
+    const bool wholeTree = parent_ == nullptr && !tearingDown_;
+    if (wholeTree) tearingDown_ = true;
+    struct Done {
+        NObject* top;
+        bool own;
+        ~Done() {
+            if (own) top->tearingDown_ = false;
+        }
+    } done{this, wholeTree};
     while (NObject* child = children_.Back()) {
         child->Destroy();
-        children_.Remove(child);  // in case an override did not detach it
+        // In case an override did not detach it; a detached child is looked for no more.
+        if (child->parent_ == this) children_.Remove(child);
         child->parent_ = nullptr;
         delete child;
     }
@@ -81,7 +100,8 @@ bool NObject::ReorderChild(const NObject& child, std::size_t position) {
 void NObject::Detach() {
     if (!parent_) return;
     NObject* top = TreeTop();
-    top->ForEach([this](NObject& o) { o.OnObjectRemoved(*this); });
+    NObject& notified = top->tearingDown_ ? *this : *top;
+    notified.ForEach([this](NObject& o) { o.OnObjectRemoved(*this); });
     Invalidate();
     MarkModified();
     parent_->children_.Remove(this);
@@ -198,15 +218,29 @@ void NObject::WriteReference(Archive& ar, const NObject* target) {
 
 void NObject::ReadReference(Archive& ar, const ClassRecord& required, void* slot,
                             void (*assign)(void*, NObject*)) {
+    DropFixup(slot);  // a field read twice keeps its last identity
+    ReadFreshReference(ar, required, slot, assign);
+}
+
+void NObject::ReadFreshReference(Archive& ar, const ClassRecord& required, void* slot,
+                                 void (*assign)(void*, NObject*)) {
     const std::uint32_t id = ar.ReadU32();
     magicNumber = ar.ReadI32();
     assign(slot, nullptr);
-    DropFixup(slot);  // a field read twice keeps its last identity
     if (id >= Archive::kLowestIdentity) fixups_.push_back({id, &required, slot, assign});
 }
 
 void NObject::DropFixup(const void* slot) {
     std::erase_if(fixups_, [slot](const Fixup& f) { return f.slot == slot; });
+}
+
+void NObject::DropFixupsWithin(const void* begin, const void* end) {
+    const auto* b = static_cast<const char*>(begin);
+    const auto* e = static_cast<const char*>(end);
+    std::erase_if(fixups_, [b, e](const Fixup& f) {
+        const auto* p = static_cast<const char*>(f.slot);
+        return std::less_equal<>()(b, p) && std::less<>()(p, e);
+    });
 }
 
 NObject* NObject::Duplicate() {

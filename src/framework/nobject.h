@@ -196,8 +196,11 @@ protected:
         }
         const std::uint32_t count = ar.ReadU32();
         ar.CheckCount(count, 8);
-        list.assign(count, nullptr);
-        for (T*& slot : list) ReadReference(ar, required, &slot, &AssignAs<T>);
+        // The list read before, if any, leaves no fix-up behind; each slot of
+        // the new one is fresh, so reading stays linear in the list's length.
+        if (!list.empty()) DropFixupsWithin(list.data(), list.data() + list.size());
+        std::vector<T*>(count, nullptr).swap(list);
+        for (T*& slot : list) ReadFreshReference(ar, required, &slot, &AssignAs<T>);
     }
 
     // Children in the order they are drawn; only the tree operations change it.
@@ -226,8 +229,13 @@ private:
     void WriteReference(Archive& ar, const NObject* target);
     void ReadReference(Archive& ar, const ClassRecord& required, void* slot,
                        void (*assign)(void*, NObject*));
+    // The same, for a slot that holds no pending fix-up.
+    void ReadFreshReference(Archive& ar, const ClassRecord& required, void* slot,
+                            void (*assign)(void*, NObject*));
+    void DropFixupsWithin(const void* begin, const void* end);
 
     std::vector<Fixup> fixups_;
+    bool tearingDown_ = false;  // on the top of a tree whose children are all destroyed
     std::vector<std::pair<std::string, std::string>> actions_;  // (name, category)
     NObject* parent_ = nullptr;
     NObList children_;

@@ -1,6 +1,7 @@
 #include "framework/noblist.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "framework/archive.h"
 #include "framework/nobject.h"
@@ -29,9 +30,10 @@ void NObList::Insert(std::size_t position, NObject* object) {
 }
 
 bool NObList::Remove(NObject* object) {
-    auto it = std::find(items_.begin(), items_.end(), object);
-    if (it == items_.end()) return false;
-    items_.erase(it);
+    // From the tail: taking a tree apart removes the last element each time.
+    auto it = std::find(items_.rbegin(), items_.rend(), object);
+    if (it == items_.rend()) return false;
+    items_.erase(std::next(it).base());
     return true;
 }
 

@@ -68,9 +68,10 @@ void NSoma::OnLoaded() {
 
 void NSoma::RepairReferences() {
     NLatticeEngine::RepairReferences();
-    // The file may point these at another engine's access points.
-    if (activityAccess && activityAccess->owner != this) activityAccess = nullptr;
-    if (weightsAccess && weightsAccess->owner != this) weightsAccess = nullptr;
+    // The kernel writes through these: only points of this soma's own list,
+    // which live exactly as long as the soma, may stay.
+    if (!HasAccessPoint(activityAccess)) activityAccess = nullptr;
+    if (!HasAccessPoint(weightsAccess)) weightsAccess = nullptr;
     // One point shows one variable: the kernel would describe both blocks to it in turn.
     if (weightsAccess == activityAccess) weightsAccess = nullptr;
 }

@@ -67,7 +67,7 @@ bool NKernel::setParameterCount(std::int64_t n) {
     if (n < 0 || n > kMaxFloats) return false;
     if (n == parameterCount()) return true;
     // A fresh block: the access point is told where it went.
-    std::vector<float>(static_cast<std::size_t>(n), 0.0f).swap(parameters_);
+    if (!AllocateZeroed(parameters_, n)) return false;
     randomize();
     notifyWeights();
     return true;
@@ -134,7 +134,7 @@ float* NAxonKernel::frame(std::int32_t back) const {
 bool NAxonKernel::reallocate(std::int64_t frameSize, std::int64_t depth) {
     if (frameSize < 0 || depth < 0 || depth >= kMaxFloats) return false;
     if (frameSize * (depth + 1) > kMaxFloats) return false;
-    std::vector<float>(static_cast<std::size_t>(frameSize * (depth + 1)), 0.0f).swap(buffer_);
+    if (!AllocateZeroed(buffer_, frameSize * (depth + 1))) return false;
     frameSize_ = static_cast<std::int32_t>(frameSize);
     depth_ = static_cast<std::int32_t>(depth);
     frames_ = frameSize > 0 ? depth_ + 1 : 0;

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "kernels/memory_budget.h"
+
 namespace velmora {
 
 class NSoma;
@@ -42,7 +44,7 @@ public:
     virtual void saveFrame() = 0;
     virtual void restoreFrame() = 0;
     // A new length reallocates, randomizes and re-describes the weights; false
-    // (nothing changed) when n is negative or too large.
+    // (nothing changed) when n is negative or too large, or the memory budget has no room.
     bool setParameterCount(std::int64_t n);
     virtual void stepBack() = 0;
     virtual void fire() = 0;
@@ -118,7 +120,7 @@ protected:
     std::int32_t inputCount_ = 0;
     std::int32_t peCount_ = 0;
     std::int32_t depth_ = 0;
-    std::vector<float> parameters_;
+    FloatBlock parameters_;
     NKernel* downstream_ = nullptr;
     NSpatialAccess* activityAccess_ = nullptr;
     NSpatialAccess* weightsAccess_ = nullptr;
@@ -191,7 +193,7 @@ private:
     void rebuildOutputList();
     bool reallocate(std::int64_t frameSize, std::int64_t depth);
 
-    std::vector<float> buffer_;
+    FloatBlock buffer_;
     std::int32_t frames_ = 0;
     std::int32_t current_ = 0;
     std::int32_t saved_ = -1;

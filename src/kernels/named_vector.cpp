@@ -25,14 +25,14 @@ void NNamedVector::copyOut(std::span<float> values) const {
 }
 
 void NNamedVector::free() {
-    std::vector<float>().swap(data_);
+    FloatBlock().swap(data_);
     notify();
 }
 
 bool NNamedVector::resize(std::int64_t n) {
     if (n < 0 || n > NKernel::kMaxFloats) return false;
     if (n >= std::int64_t{rows_} * cols_) {
-        std::vector<float>(static_cast<std::size_t>(n), 0.0f).swap(data_);
+        if (!AllocateZeroed(data_, n)) return false;
         notify();
     }
     return true;
@@ -40,10 +40,10 @@ bool NNamedVector::resize(std::int64_t n) {
 
 bool NNamedVector::setDimensions(std::int64_t rows, std::int64_t cols) {
     if (rows < 0 || cols < 0 || (cols > 0 && rows > NKernel::kMaxFloats / cols)) return false;
+    if (static_cast<std::int64_t>(data_.size()) != rows * cols && !AllocateZeroed(data_, rows * cols))
+        return false;
     rows_ = static_cast<std::int32_t>(rows);
     cols_ = static_cast<std::int32_t>(cols);
-    if (static_cast<std::int64_t>(data_.size()) != rows * cols)
-        std::vector<float>(static_cast<std::size_t>(rows * cols), 0.0f).swap(data_);
     notify();
     return true;
 }

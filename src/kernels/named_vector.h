@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/memory_budget.h"
+
 namespace velmora {
 
 class NSpatialAccess;
@@ -48,7 +50,7 @@ private:
     NSpatialAccess* access_ = nullptr;
     std::int32_t rows_ = 0;
     std::int32_t cols_ = 0;
-    std::vector<float> data_;
+    FloatBlock data_;
 };
 
 }  // namespace velmora

@@ -14,7 +14,8 @@ using test::ReplaceOnce;
 
 // Identities and magic numbers of network.bb (see make_fixtures.py).
 constexpr std::uint32_t A = 0x20000, FA = 0x20100, MA = 0x20200, B = 0x20300, FB = 0x20400,
-                        MB = 0x20500, P = 0x20600, A_ACT = 0x2F000, A_WTS = 0x2F100;
+                        MB = 0x20500, P = 0x20600, A_ACT = 0x2F000, A_WTS = 0x2F100,
+                        B_WTS = 0x2F300;
 
 std::vector<std::uint8_t> Network() {
     return test::Fixture("network.bb");
@@ -60,6 +61,95 @@ TEST(HardenedEngine, BadCountsAreRefused) {
         .object(6001, 0, 0, 0);
     Doc d;
     EXPECT_EQ(d.doc.OpenBytes(wrong.b), "Unexpected file format.");
+}
+
+// An access point record, announcing its class, without children.
+Bytes PointRecord(std::uint32_t id, std::uint32_t owner, const std::string& name) {
+    Bytes b;
+    b.newClass("NSpatialAccess").object(id, 0, 0, 0).ref(owner, 0).ref(0, 0);
+    b.u32(0).u32(1).u32(1).u16(0).u16(0).u32(0xFFFFFFFF).u32(0).u32(0).u32(0);
+    for (std::size_t i = 0; i < NSpatialAccess::kNameBytes; ++i)
+        b.u16(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    return b;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.b.insert(a.b.end(), b.b.begin(), b.b.end());
+    return a;
+}
+
+TEST(HardenedEngine, AccessPointsOutsideAnAccessPointListAreRefused) {
+    // Each point below is named by A, and names A as its owner: kept, it would
+    // be destroyed on its own while A's kernel still writes through it.
+    constexpr std::uint32_t STRAY = 0x2F800;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Bytes, Bytes>> edits;
+        Bytes appended;  // after the last component of the root
+    };
+    const Case cases[] = {
+        {"on the root, as A's Weights",
+         {{Bytes{}.u32(0x1FF00).ref(0, 10).u16(3), Bytes{}.u32(0x1FF00).ref(0, 10).u16(4)},
+          {Bytes{}.ref(A_ACT, 1).ref(A_WTS, 1), Bytes{}.ref(A_ACT, 1).ref(STRAY, 1)}},
+         PointRecord(STRAY, A, "Weights")},
+        {"under A's input connector, as A's Activity",
+         {{Bytes{}.u32(FA).ref(A, 2).u16(0),
+           Concat(Bytes{}.u32(FA).ref(A, 2).u16(1), PointRecord(STRAY, A, "Activity"))},
+          {Bytes{}.ref(A_ACT, 1).ref(A_WTS, 1), Bytes{}.ref(STRAY, 1).ref(A_WTS, 1)}},
+         {}},
+        {"a listed point with a component standing on it",
+         {{Bytes{}.u32(A_WTS).ref(0, 0).u16(0),
+           Bytes{}.u32(A_WTS).ref(0, 0).u16(1).newClass("NObject").object(STRAY, 0, 0, 0)}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = Network();
+        for (const auto& [from, to] : c.edits) ASSERT_TRUE(ReplaceOnce(bytes, from, to)) << c.what;
+        bytes.insert(bytes.end(), c.appended.b.begin(), c.appended.b.end());
+        Doc d;
+        EXPECT_EQ(d.doc.OpenBytes(bytes), "Unexpected file format.") << c.what;
+        EXPECT_TRUE(d.root().Children().empty()) << c.what;
+    }
+}
+
+TEST(HardenedEngine, ASomaKeepsOnlyAccessPointsOfItsOwnList) {
+    // B's "Weights" names A as its owner, and A uses it as its own "Weights";
+    // the list a point is read into names its owner, so A gets no "Weights".
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.u32(B_WTS).ref(0, 0).u16(0).ref(B, 0),
+                            Bytes{}.u32(B_WTS).ref(0, 0).u16(0).ref(A, 0)));
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.ref(A_ACT, 1).ref(A_WTS, 1),
+                            Bytes{}.ref(A_ACT, 1).ref(B_WTS, 1)));
+    auto d = std::make_unique<Doc>();
+    ASSERT_EQ(d->doc.OpenBytes(bytes), std::nullopt);
+    NSoma* a = SomaA(*d);
+    NSoma* b = SomaB(*d);
+    EXPECT_EQ(a->weightsAccess, nullptr);
+    EXPECT_EQ(b->FindAccessPoint("Weights")->owner, b);
+
+    // B goes on its own; jogging, resetting and firing A touch nothing of B's.
+    b->Destroy();
+    delete b;
+    d->root().ForEach([](NObject& o) { o.Jog(); });
+    d->root().ForEach([](NObject& o) { o.ResetState(); });
+    a->kernel->fire();
+    d.reset();
+}
+
+TEST(HardenedEngine, AMillionIdentitiesInOneInputListOpen) {
+    // 8 MB of references to one connector: each costs the same, so the file
+    // opens at once (pending fix-ups were once searched for every one).
+    constexpr std::uint32_t n = 1'000'000;
+    Bytes list;
+    list.u32(n);
+    list.b.reserve(4 + 8 * std::size_t{n});
+    for (std::uint32_t i = 0; i < n; ++i) list.ref(i % 2 ? FA : 0x7000000 + i, 1);
+    std::vector<std::uint8_t> bytes = Network();
+    ASSERT_TRUE(ReplaceOnce(bytes, Bytes{}.u32(1).ref(FA, 1), list));
+    Doc d;
+    ASSERT_EQ(d.doc.OpenBytes(bytes), std::nullopt);
+    ASSERT_EQ(SomaA(d)->inputConnectors.size(), 1u) << "kept once";
+    EXPECT_EQ(SomaA(d)->inputConnectors[0]->owner, SomaA(d));
 }
 
 TEST(HardenedEngine, AnUnterminatedNameAndAnOddAnchorCodeAreReadSafely) {

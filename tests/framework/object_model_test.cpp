@@ -145,6 +145,34 @@ TEST(Tree, AddChildAndDetachNotifyMarkAndRedraw) {
     delete icon;
 }
 
+TEST(Tree, TakingTheWholeBreadboardApartTellsEachObjectOnce) {
+    // Counts every removal notice any of them receives.
+    static std::size_t notices = 0;
+    struct Counter : NObject {
+        void OnObjectRemoved(NObject& o) override {
+            ++notices;
+            NObject::OnObjectRemoved(o);
+        }
+    };
+    constexpr std::size_t n = 2000;
+    Doc d;
+    for (std::size_t i = 0; i < n; ++i) d.root().AddChild(new Counter);
+
+    // One component that goes while the rest stay: every object hears of it.
+    notices = 0;
+    NObject* one = d.root().Children()[0];
+    one->Destroy();
+    delete one;
+    EXPECT_EQ(notices, n);
+
+    // The whole breadboard: only what leaves is told, so the work grows with
+    // the number of objects, not with its square.
+    notices = 0;
+    d.doc.New();
+    EXPECT_TRUE(d.root().Children().empty());
+    EXPECT_EQ(notices, n - 1);
+}
+
 TEST(Tree, DestroyTakesTheWholeSubtreeDownAndDeselectsIt) {
     Stack s;
     NImageView* third = MakeIcon(164, 436);

@@ -8,6 +8,7 @@
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
 #include "runner/commands.h"
+#include "support/budget.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -97,6 +98,20 @@ TEST(VelmoraRun, ResaveIsByteIdentical) {
         EXPECT_EQ(ReadAll(out), test::Fixture(name)) << name;
         fs::remove(out);
     }
+}
+
+TEST(VelmoraRun, ResaveKeepsWithinTheMemoryBudget) {
+    // A file of a few KB whose full synapse would hold 64 MB of weights.
+    const std::vector<std::uint8_t> wide = test::WideFeedForward();
+    const std::string in = Temp("wide.bb"), out = Temp("wide-out.bb");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wide.data()), static_cast<std::streamsize>(wide.size()));
+    test::BudgetLimit limit(32u << 20);
+    Invocation run({"resave", in, out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.str(), MemoryBudget::ExceededMessage() + "\n");
+    EXPECT_FALSE(fs::exists(out)) << "nothing is written";
+    fs::remove(in);
 }
 
 TEST(VelmoraRun, FailuresGoToStandardErrorWithAnExitStatus) {

@@ -6,7 +6,9 @@
 #include "framework/access.h"
 #include "framework/component_description.h"
 #include "framework/connector.h"
+#include "kernels/memory_budget.h"
 #include "platform/host.h"
+#include "platform/messages.h"
 
 namespace velmora {
 
@@ -64,8 +66,8 @@ NObject* NAxon::OnCreate() {
 
 void NAxon::RepairReferences() {
     NSoma::RepairReferences();
-    if (preActivityAccess &&
-        (preActivityAccess->owner != this || preActivityAccess == weightsAccess))
+    if (!HasAccessPoint(preActivityAccess) || preActivityAccess == weightsAccess ||
+        preActivityAccess == activityAccess)
         preActivityAccess = nullptr;
 }
 
@@ -110,10 +112,27 @@ bool NAxon::Resize(std::int64_t newRows, std::int64_t newCols) {
         return false;
     }
     NAxonKernel& k = axonKernel();
-    if (!k.setRows(newRows) || !k.setCols(newCols)) {
+    // The kernels that follow this one's size, with their weights as they are,
+    // so that a resize the memory budget refuses leaves everything as it was.
+    std::vector<NKernel*> touched{&k};
+    for (const auto* list : {&k.linkedInputs(), &k.linkedOutputs()})
+        touched.insert(touched.end(), list->begin(), list->end());
+    std::vector<std::vector<float>> weights;
+    for (NKernel* t : touched) weights.emplace_back(t->parameters().begin(), t->parameters().end());
+    const std::uint64_t refusals = MemoryBudget::Refusals();
+    const bool sized = k.setRows(newRows) && k.setCols(newCols);
+    if (!sized || MemoryBudget::Refusals() != refusals) {
         k.setRows(rows);
         k.setCols(cols);
-        ShowMessage("cannot hold that many PEs.");
+        for (std::size_t i = 0; i < touched.size(); ++i)
+            if (touched[i]->parameterCount() == static_cast<std::int32_t>(weights[i].size()))
+                touched[i]->setParameters(weights[i]);
+        for (NKernel* t : touched) t->notifyWeights();
+        if (MemoryBudget::Refusals() != refusals) {
+            if (DocumentHost* host = Host()) host->Messages().Report(MemoryBudget::ExceededMessage());
+        } else {
+            ShowMessage("cannot hold that many PEs.");
+        }
         return false;
     }
     rows = k.rows();
