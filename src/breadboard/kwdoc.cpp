@@ -4,6 +4,7 @@
 
 #include "breadboard/file_io.h"
 #include "framework/archive.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -73,6 +74,10 @@ void KWdoc::Serialize(Archive& ar) {
     } else {
         width = ar.ReadI32();
         height = ar.ReadI32();
+        // A breadboard with no room would show nothing and take no drop: a
+        // size that is not above 0 is the size a new breadboard has.
+        if (width <= 0) width = kDefaultWidth;
+        if (height <= 0) height = kDefaultHeight;
     }
     root_->SerializeRoot(ar);
 }
