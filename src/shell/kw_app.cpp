@@ -51,7 +51,8 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     // and the file as it is: writing ours over it would lose what it holds.
     if (const int error = ReadIniFile(settingsFile, settings_); error != 0 && error != ENOENT) {
         std::cerr << "velmora: cannot read " << settingsFile.string() << ": "
-                  << std::strerror(error) << "; it is left as it is\n";
+                  << (error == EINVAL ? "not a regular file" : std::strerror(error))
+                  << "; it is left as it is\n";
         settings_ = IniFile();
         settingsWritable_ = false;
     }

@@ -486,10 +486,15 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
         // Rows for the window's real width, unless the user's own layout was read.
         if (!userBarLayout_) DockDefaultLayout(size());
     }
-    if (maximised)
+    if (maximised) {
         showMaximized();
-    else
+    } else {
         show();
+        // The window system's frame is known now: the framed window stays on
+        // the screen, and the Inspector, not shown yet, is kept so by the same frame.
+        KeepOnScreen(*this);
+        KeepOnScreen(*inspector_, FrameMargins(*this));
+    }
     if (!signOn) return;
     // The sign-on window stays five seconds in all, then the display is checked.
     QPointer<SignOnWindow> window(signOn);
