@@ -173,10 +173,14 @@ std::optional<BarLayout> LoadBarLayout(const IniFile& ini, std::string_view name
 
 void SaveBarLayout(IniFile& ini, std::string_view name, const BarLayout& layout) {
     const std::string prefix = std::string(name) + "-Bar";
-    // In one pass: a file may hold very many stale bar sections.
-    ini.RemoveSections([&prefix](std::string_view section) {
-        return section.size() > prefix.size() && section.starts_with(prefix) &&
-               Number<std::uint32_t>(section.substr(prefix.size()));
+    // In one pass: a file may hold very many stale bar sections. Names match
+    // without regard to case, as the reader finds them.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    ini.RemoveSections([&prefix, lower](std::string_view section) {
+        if (section.size() <= prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (lower(section[i]) != lower(prefix[i])) return false;
+        return Number<std::uint32_t>(section.substr(prefix.size())).has_value();
     });
     ini.Set(SummarySection(name), "Bars", std::to_string(layout.bars.size()));
     for (std::size_t i = 0; i < layout.bars.size(); ++i) {

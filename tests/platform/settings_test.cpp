@@ -86,9 +86,13 @@ TEST(BarLayout, RoundTripsAndReplacesTheOldSections) {
     layout.bars.push_back({59601, true, true, false, 0, 0, {59392, 59550, 0, 59458, 0}});
     layout.bars.push_back({59392, true, true, false, 0, 0, {}});
     layout.bars.push_back({59457, false, false, true, 300, -20, {}});
-    IniFile ini = IniFile::Parse("[General-Bar7]\nBarID=1\n[Other]\nKeep=1\n");
+    IniFile ini = IniFile::Parse(
+        "[General-Bar7]\nBarID=1\n[Other]\nKeep=1\n"
+        "[general-bar2]\nBarID=59457\nBars=2\nBar#0=59392\nBar#1=0\n");
     SaveBarLayout(ini, "General", layout);
     EXPECT_FALSE(ini.HasSection("General-Bar7")) << "a bar of an older, longer layout";
+    EXPECT_EQ(ini.Get("General-Bar2", "Bars"), std::nullopt)
+        << "an old section whose name differs only in case leaves nothing behind";
     EXPECT_EQ(ini.Get("Other", "Keep"), "1");
     EXPECT_EQ(ini.Get("General-Bar0", "Bar#2"), "0");
     EXPECT_EQ(LoadBarLayout(IniFile::Parse(ini.Text()), "General"), layout);
