@@ -102,7 +102,7 @@ run_ctest build-asan
 banner "(c) clang libFuzzer build in build-fuzz/"
 # Every fuzz target NAME is fuzz/NAME_fuzzer.cpp, built as NAME_fuzzer, with
 # its committed seeds in fuzz/seeds/NAME/; each runs in turn below.
-fuzz_targets=(archive)
+fuzz_targets=(archive settings layout)
 # Seeds a target takes besides its own folder.
 extra_seeds() {
     case "$1" in

@@ -5,6 +5,7 @@
 #include "breadboard/file_io.h"
 #include "framework/archive.h"
 #include "kernels/memory_budget.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -74,6 +75,10 @@ void KWdoc::Serialize(Archive& ar) {
     } else {
         width = ar.ReadI32();
         height = ar.ReadI32();
+        // A breadboard with no room would show nothing and take no drop: a
+        // size that is not above 0 is the size a new breadboard has.
+        if (width <= 0) width = kDefaultWidth;
+        if (height <= 0) height = kDefaultHeight;
     }
     root_->SerializeRoot(ar);
 }

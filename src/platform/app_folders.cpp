@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "breadboard/file_io.h"
+#include "platform/files.h"
 
 namespace velmora {
 

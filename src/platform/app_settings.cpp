@@ -86,6 +86,41 @@ std::string FormatPlacement(const WindowPlacement& p) {
     return s;
 }
 
+Rect FitToScreens(const Rect& wanted, std::span<const Rect> screens) {
+    // Overlap as an area, and distance between centres for rectangles apart;
+    // both in 64 bits, as the coordinates come from a file.
+    const auto overlap = [&wanted](const Rect& s) {
+        const std::int64_t w = std::int64_t{std::min(wanted.right, s.right)} -
+                               std::max(wanted.left, s.left);
+        const std::int64_t h = std::int64_t{std::min(wanted.bottom, s.bottom)} -
+                               std::max(wanted.top, s.top);
+        return w > 0 && h > 0 ? w * h : std::int64_t{0};
+    };
+    const auto distance = [&wanted](const Rect& s) {
+        const auto centre = [](std::int64_t a, std::int64_t b) { return (a + b) / 2; };
+        const std::int64_t dx = centre(wanted.left, wanted.right) - centre(s.left, s.right);
+        const std::int64_t dy = centre(wanted.top, wanted.bottom) - centre(s.top, s.bottom);
+        return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+    };
+    const Rect* best = nullptr;
+    for (const Rect& s : screens) {
+        if (s.IsEmpty()) continue;
+        if (!best || overlap(s) > overlap(*best) ||
+            (overlap(s) == overlap(*best) && overlap(s) == 0 && distance(s) < distance(*best)))
+            best = &s;
+    }
+    if (!best) return wanted;
+    const Rect& screen = *best;
+    const std::int64_t width = std::clamp<std::int64_t>(wanted.Width(), 1, screen.Width());
+    const std::int64_t height = std::clamp<std::int64_t>(wanted.Height(), 1, screen.Height());
+    const std::int64_t left =
+        std::clamp<std::int64_t>(wanted.left, screen.left, std::int64_t{screen.right} - width);
+    const std::int64_t top =
+        std::clamp<std::int64_t>(wanted.top, screen.top, std::int64_t{screen.bottom} - height);
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+            static_cast<std::int32_t>(left + width), static_cast<std::int32_t>(top + height)};
+}
+
 const BarState* BarLayout::Find(std::uint32_t barId) const {
     for (const BarState& b : bars)
         if (b.barId == barId) return &b;
@@ -138,11 +173,15 @@ std::optional<BarLayout> LoadBarLayout(const IniFile& ini, std::string_view name
 
 void SaveBarLayout(IniFile& ini, std::string_view name, const BarLayout& layout) {
     const std::string prefix = std::string(name) + "-Bar";
-    for (const std::string& section : ini.SectionNames()) {
-        if (section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0 &&
-            Number<std::uint32_t>(std::string_view(section).substr(prefix.size())))
-            ini.RemoveSection(section);
-    }
+    // In one pass: a file may hold very many stale bar sections. Names match
+    // without regard to case, as the reader finds them.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    ini.RemoveSections([&prefix, lower](std::string_view section) {
+        if (section.size() <= prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (lower(section[i]) != lower(prefix[i])) return false;
+        return Number<std::uint32_t>(section.substr(prefix.size())).has_value();
+    });
     ini.Set(SummarySection(name), "Bars", std::to_string(layout.bars.size()));
     for (std::size_t i = 0; i < layout.bars.size(); ++i) {
         const BarState& b = layout.bars[i];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ struct WindowPlacement {
 // than any screen is no placement either.
 std::optional<WindowPlacement> ParsePlacement(std::string_view text);
 std::string FormatPlacement(const WindowPlacement& placement);
+
+// A window's rectangle from the settings, shrunk where it must be and moved so
+// that it lies wholly on one screen: the one it overlaps most, else the one
+// nearest to it. Without screens it is left as it is.
+Rect FitToScreens(const Rect& wanted, std::span<const Rect> screens);
 
 // The bar layout: one record per bar. A dock site lists the bars docked in it,
 // row by row, 0 ending a row.

@@ -1,10 +1,11 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <span>
 
-#include "breadboard/file_io.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -17,12 +18,20 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+std::string LowerName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
@@ -60,7 +69,13 @@ IniFile IniFile::Parse(std::string_view text) {
         }
         ini.sections_.back().lines.push_back(std::move(line));
     }
+    ini.Reindex();
     return ini;
+}
+
+void IniFile::Reindex() {
+    index_.clear();
+    for (std::size_t i = 1; i < sections_.size(); ++i) index_.emplace(LowerName(sections_[i].name), i);
 }
 
 std::string IniFile::Text() const {
@@ -73,9 +88,8 @@ std::string IniFile::Text() const {
 }
 
 IniFile::Section* IniFile::Find(std::string_view name) {
-    for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (SameName(sections_[i].name, name)) return &sections_[i];
-    return nullptr;
+    const auto it = index_.find(LowerName(name));
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::Find(std::string_view name) const {
@@ -102,6 +116,7 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
             !last.lines.empty() ? !Trim(last.lines.back().text).empty() : !last.header.empty();
         if (needsGap) last.lines.push_back({});
         sections_.push_back({std::string(section), "[" + std::string(section) + "]", {}});
+        index_.emplace(LowerName(section), sections_.size() - 1);
         s = &sections_.back();
     }
     for (Line& l : s->lines) {
@@ -129,9 +144,17 @@ void IniFile::Remove(std::string_view section, std::string_view key) {
 }
 
 void IniFile::RemoveSection(std::string_view section) {
-    for (std::size_t i = sections_.size(); i-- > 1;)
-        if (SameName(sections_[i].name, section))
-            sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+    RemoveSections([section](std::string_view name) { return SameName(name, section); });
+}
+
+void IniFile::RemoveSections(const std::function<bool(std::string_view name)>& which) {
+    if (sections_.size() < 2) return;
+    // The part before the first header is no section and always stays.
+    const auto removed = std::remove_if(sections_.begin() + 1, sections_.end(),
+                                        [&](const Section& s) { return which(s.name); });
+    if (removed == sections_.end()) return;
+    sections_.erase(removed, sections_.end());
+    Reindex();
 }
 
 bool IniFile::HasSection(std::string_view section) const {
@@ -145,13 +168,9 @@ std::vector<std::string> IniFile::SectionNames() const {
 }
 
 int ReadIniFile(const std::filesystem::path& path, IniFile& out) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > IniFile::kMaxBytes) return EFBIG;
     int error = 0;
-    const std::vector<std::uint8_t> bytes = ReadFileBytes(path, error);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path, error, IniFile::kMaxBytes);
     if (error != 0) return error;
-    if (bytes.size() > IniFile::kMaxBytes) return EFBIG;
     out =
         IniFile::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return 0;

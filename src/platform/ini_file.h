@@ -4,9 +4,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -26,6 +28,8 @@ public:
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     void Remove(std::string_view section, std::string_view key);
     void RemoveSection(std::string_view section);
+    // Every section whose name the test picks, in one pass over the file.
+    void RemoveSections(const std::function<bool(std::string_view name)>& which);
     bool HasSection(std::string_view section) const;
     std::vector<std::string> SectionNames() const;
 
@@ -42,8 +46,12 @@ private:
     };
     Section* Find(std::string_view name);
     const Section* Find(std::string_view name) const;
+    void Reindex();
 
     std::vector<Section> sections_;
+    // The first section of each name, by its name in lower case: a file of
+    // many sections is looked up without a walk over all of them.
+    std::unordered_map<std::string, std::size_t> index_;
 };
 
 // Reads the file; answers 0 or an errno value (EFBIG when over kMaxBytes).

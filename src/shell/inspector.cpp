@@ -16,6 +16,7 @@
 #include "shell/page_bindings.h"
 #include "shell/pages/activation_pages.h"
 #include "shell/pages/framework_pages.h"
+#include "shell/screens.h"
 
 namespace velmora {
 
@@ -207,7 +208,8 @@ void InspectorFrame::RestorePlacement(const IniFile& ini, int screenWidth) {
         const int top = screenWidth == 800 ? 400 : 550;
         r = {275, top, 275 + present.width(), top + present.height()};
     }
-    setGeometry(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()));
+    setGeometry(FitToScreens(
+        QRect(r.left, r.top, static_cast<int>(r.Width()), static_cast<int>(r.Height()))));
     hide();
 }
 

@@ -47,11 +47,14 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
             SeedSettingsFile(settingsFile, folders_.data / SettingsTemplateName(screenWidth_)))
         std::cerr << "velmora: cannot create " << settingsFile.string() << ": "
                   << std::strerror(error) << '\n';
-    // A settings file that cannot be read leaves every setting at its default.
+    // A settings file that cannot be read leaves every setting at its default,
+    // and the file as it is: writing ours over it would lose what it holds.
     if (const int error = ReadIniFile(settingsFile, settings_); error != 0 && error != ENOENT) {
         std::cerr << "velmora: cannot read " << settingsFile.string() << ": "
-                  << std::strerror(error) << '\n';
+                  << (error == EINVAL ? "not a regular file" : std::strerror(error))
+                  << "; it is left as it is\n";
         settings_ = IniFile();
+        settingsWritable_ = false;
     }
     recent_.Load(settings_);
 
@@ -86,6 +89,7 @@ SignOnWindow* KWApp::SignOn() const {
 }
 
 int KWApp::WriteSettings() {
+    if (!settingsWritable_) return 0;
     frame_->StoreSettings(settings_);
     recent_.Save(settings_);
     std::error_code ec;

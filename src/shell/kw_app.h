@@ -58,8 +58,11 @@ public:
     int ScreenWidth() const { return screenWidth_; }
     SignOnWindow* SignOn() const;
 
-    // Writes the settings file; answers 0 or an errno value.
+    // Writes the settings file; answers 0 or an errno value. A file that was
+    // there but could not be read is left as it is (the answer is 0).
     int WriteSettings();
+    // False when the settings file exists but was not read at start.
+    bool SettingsWritable() const { return settingsWritable_; }
 
 private:
     AppFolders folders_;
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<DialogProvider> ownDialogs_;
     DialogProvider* dialogs_ = nullptr;
     IniFile settings_;
+    bool settingsWritable_ = true;
     RecentFiles recent_;
     std::unique_ptr<InstanceTempFolder> temp_;
     SystemClock clock_;

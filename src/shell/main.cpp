@@ -2,10 +2,13 @@
 #include <QDir>
 #include <QStringList>
 
+#include "platform/files.h"
 #include "shell/kw_app.h"
 #include "shell/main_frame.h"
 
 int main(int argc, char** argv) {
+    // A save beyond the file size limit fails with a message instead of ending the program.
+    velmora::IgnoreFileSizeSignal();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion(VELMORA_VERSION);

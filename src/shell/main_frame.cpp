@@ -35,6 +35,7 @@
 #include "shell/inspector.h"
 #include "shell/kw_app.h"
 #include "shell/qt_message_sink.h"
+#include "shell/screens.h"
 #include "shell/sign_on_window.h"
 
 namespace velmora {
@@ -454,8 +455,8 @@ void CMainFrame::ApplyBarLayout(const BarLayout& layout) {
         if (const BarState* b = layout.Find(id); b && b->floating) {
             tb->setOrientation(b->horz ? Qt::Horizontal : Qt::Vertical);
             tb->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-            tb->move(b->xPos, b->yPos);
             tb->adjustSize();
+            tb->move(FitToScreens(QRect(QPoint(b->xPos, b->yPos), tb->size())).topLeft());
         }
     }
     for (const auto& [id, widget] : bars_) {
@@ -475,16 +476,9 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
         if (const auto text = ini.Get(kSettingsSection, kWindowPosKey)) {
             if (const auto placement = ParsePlacement(*text)) {
                 const Rect& r = placement->normal;
-                QRect wanted(r.left, r.top, static_cast<int>(r.Width()),
-                             static_cast<int>(r.Height()));
-                // Not where no screen is: a placement from another monitor setup keeps its size.
-                bool onScreen = false;
-                for (const QScreen* screen : QGuiApplication::screens())
-                    onScreen = onScreen || screen->availableGeometry().intersects(wanted);
-                if (onScreen)
-                    setGeometry(wanted);
-                else
-                    resize(wanted.size());
+                // On the screens there are now, whatever setup the file was written on.
+                setGeometry(FitToScreens(QRect(r.left, r.top, static_cast<int>(r.Width()),
+                                               static_cast<int>(r.Height()))));
                 maximised = placement->Maximized();
             }
         }
@@ -492,10 +486,15 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
         // Rows for the window's real width, unless the user's own layout was read.
         if (!userBarLayout_) DockDefaultLayout(size());
     }
-    if (maximised)
+    if (maximised) {
         showMaximized();
-    else
+    } else {
         show();
+        // The window system's frame is known now: the framed window stays on
+        // the screen, and the Inspector, not shown yet, is kept so by the same frame.
+        KeepOnScreen(*this);
+        KeepOnScreen(*inspector_, FrameMargins(*this));
+    }
     if (!signOn) return;
     // The sign-on window stays five seconds in all, then the display is checked.
     QPointer<SignOnWindow> window(signOn);

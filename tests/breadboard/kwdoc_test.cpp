@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include "breadboard/file_io.h"
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -15,22 +17,7 @@ namespace fs = std::filesystem;
 using test::Doc;
 using test::Fixture;
 using test::MakeIcon;
-
-struct TempDir {
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path operator/(const std::string& name) const { return path / name; }
-    std::size_t EntryCount() const {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(path), fs::directory_iterator()));
-    }
-    fs::path path;
-    static inline int counter = 0;
-};
+using test::TempDir;
 
 std::vector<std::uint8_t> ReadAll(const fs::path& p) {
     int error = 0;
@@ -154,6 +141,49 @@ TEST(Document, FileErrorsGiveTheirMessagesAndAnEmptyBreadboard) {
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(*failure, "An unexpected error occurred while writing " +
                             (dir / "no-such-folder" / "board").string() + ".");
+}
+
+TEST(Document, WhatIsNotARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A pipe nobody writes to would block for ever; the device would be read for a gigabyte.
+    for (const fs::path& p : {dir / "fifo", fs::path("/dev/zero"), fs::path("/dev/null")}) {
+        Doc d;
+        ASSERT_EQ(d.doc.OpenBytes(Fixture("stack.bb")), std::nullopt);
+        const auto failure = d.doc.Open(p);
+        ASSERT_TRUE(failure.has_value()) << p;
+        EXPECT_EQ(*failure, "An unexpected error occurred while reading " + p.string() + ".");
+        EXPECT_TRUE(d.root().Children().empty());
+    }
+}
+
+TEST(Document, ASizeThatIsNotAboveZeroIsTheNewBreadboardsSize) {
+    const auto withSize = [](std::int32_t w, std::int32_t h) {
+        std::vector<std::uint8_t> bytes = Fixture("empty.bb");
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(w) >> (8 * i));
+            bytes[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(h) >> (8 * i));
+        }
+        return bytes;
+    };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        Size size;
+    };
+    const Case cases[] = {
+        {std::vector<std::uint8_t>(22, 0), {2000, 1000}},  // 22 zero bytes
+        {withSize(0, 500), {2000, 500}},
+        {withSize(3000, -1), {3000, 1000}},
+        {withSize(INT32_MIN, INT32_MIN), {2000, 1000}},
+        {withSize(1, 1), {1, 1}},
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        ASSERT_EQ(d.doc.OpenBytes(c.bytes), std::nullopt);
+        EXPECT_EQ((Size{d.doc.width, d.doc.height}), c.size);
+        EXPECT_EQ(d.view.scrollExtent, c.size);
+        EXPECT_FALSE(d.doc.IsModified());
+    }
 }
 
 TEST(Document, OperatingSystemErrorsMapToTheirMessages) {

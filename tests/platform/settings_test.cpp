@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/app_settings.h"
 #include "platform/ini_file.h"
 
@@ -84,9 +86,13 @@ TEST(BarLayout, RoundTripsAndReplacesTheOldSections) {
     layout.bars.push_back({59601, true, true, false, 0, 0, {59392, 59550, 0, 59458, 0}});
     layout.bars.push_back({59392, true, true, false, 0, 0, {}});
     layout.bars.push_back({59457, false, false, true, 300, -20, {}});
-    IniFile ini = IniFile::Parse("[General-Bar7]\nBarID=1\n[Other]\nKeep=1\n");
+    IniFile ini = IniFile::Parse(
+        "[General-Bar7]\nBarID=1\n[Other]\nKeep=1\n"
+        "[general-bar2]\nBarID=59457\nBars=2\nBar#0=59392\nBar#1=0\n");
     SaveBarLayout(ini, "General", layout);
     EXPECT_FALSE(ini.HasSection("General-Bar7")) << "a bar of an older, longer layout";
+    EXPECT_EQ(ini.Get("General-Bar2", "Bars"), std::nullopt)
+        << "an old section whose name differs only in case leaves nothing behind";
     EXPECT_EQ(ini.Get("Other", "Keep"), "1");
     EXPECT_EQ(ini.Get("General-Bar0", "Bar#2"), "0");
     EXPECT_EQ(LoadBarLayout(IniFile::Parse(ini.Text()), "General"), layout);
@@ -108,6 +114,59 @@ TEST(BarLayout, DamagedCountsAndRecordsGiveNoLayout) {
     };
     for (const char* text : damaged)
         EXPECT_FALSE(LoadBarLayout(IniFile::Parse(text), "General")) << text;
+}
+
+TEST(WindowPlacement, FitsOnTheScreensThereAre) {
+    const Rect wide{0, 0, 1024, 768};
+    const Rect second{1024, 0, 2944, 1080};
+    const std::vector<Rect> two = {wide, second};
+    struct Case {
+        const char* what;
+        Rect wanted;
+        std::vector<Rect> screens;
+        Rect fitted;
+    };
+    const Case cases[] = {
+        {"fits already", {10, 20, 810, 620}, {wide}, {10, 20, 810, 620}},
+        {"larger than any screen", {0, 0, 32767, 32767}, {wide}, {0, 0, 1024, 768}},
+        {"off to the right and below", {5000, 6000, 5400, 6300}, {wide}, {624, 468, 1024, 768}},
+        {"above and left", {-900, -50, -100, 250}, {wide}, {0, 0, 800, 300}},
+        {"on the second screen", {1100, 100, 1700, 500}, two, {1100, 100, 1700, 500}},
+        {"mostly on the second", {900, 100, 1700, 500}, two, {1024, 100, 1824, 500}},
+        {"nearest the second", {4000, 200, 4400, 400}, two, {2544, 200, 2944, 400}},
+        {"at the ends of the number range",
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {wide}, {0, 0, 1024, 768}},
+        {"no screens", {5000, 6000, 5400, 6300}, {}, {5000, 6000, 5400, 6300}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitToScreens(c.wanted, c.screens), c.fitted) << c.what;
+}
+
+TEST(IniFile, SectionsAreFoundByNameWhateverTheirNumber) {
+    IniFile ini = IniFile::Parse("[A]\nk=1\n[a]\nk=2\n[B]\nk=3\n");
+    EXPECT_EQ(ini.Get("a", "k"), "1") << "the first of two sections of one name";
+    ini.RemoveSection("B");
+    EXPECT_EQ(ini.Get("A", "k"), "1");
+    ini.RemoveSections([](std::string_view name) { return name == "A"; });
+    EXPECT_EQ(ini.Get("A", "k"), "2") << "then the next of that name";
+    ASSERT_TRUE(ini.Set("C", "k", "4"));
+    EXPECT_EQ(ini.Get("c", "K"), "4");
+    EXPECT_EQ(ini.Text(), "[a]\nk=2\n\n[C]\nk=4\n");
+}
+
+// 50 000 bar sections left by a damaged layout, as one user's file held:
+// saving the layout removes every one of them and keeps the rest in order.
+TEST(BarLayout, SavingOverManyStaleSectionsRemovesThemAll) {
+    std::string text = "[Settings]\nLastOpenDirectory=/data\n";
+    for (int i = 0; i < 50000; ++i) text += "[General-Bar" + std::to_string(i) + "]\n";
+    text += "[General-Barrier]\nKeep=1\n[Recent File List]\nFile1=/a.bb\n";
+    IniFile ini = IniFile::Parse(text);
+    BarLayout layout;
+    layout.bars.push_back({59601, true, true, false, 0, 0, {59392, 0}});
+    SaveBarLayout(ini, "General", layout);
+    EXPECT_EQ(ini.SectionNames(),
+              (std::vector<std::string>{"Settings", "General-Barrier", "Recent File List",
+                                        "General-Summary", "General-Bar0"}));
+    EXPECT_EQ(LoadBarLayout(ini, "General"), layout);
 }
 
 TEST(RecentFiles, NewestFirstFourAtMostEachOnce) {

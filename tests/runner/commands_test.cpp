@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "breadboard/file_io.h"
+#include "platform/files.h"
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
 #include "runner/commands.h"
@@ -149,6 +153,76 @@ TEST(VelmoraRun, FailuresGoToStandardErrorWithAnExitStatus) {
     }
     EXPECT_FALSE(fs::exists(Temp("never.bb")));
     fs::remove(truncated);
+}
+
+TEST(VelmoraRun, SavesOntoWhatIsNotARegularFileAreRefused) {
+    test::TempDir dir;
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const std::string folder = (dir / "folder").string();
+    fs::create_symlink(dir / "made.bb", dir / "dangling");
+    const std::string input = test::FixturePath("stack.bb");
+    const std::string unwritable = "An unexpected error occurred while writing ";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"new", fifo}, unwritable + fifo + ".\n"},
+        {{"resave", input, fifo}, unwritable + fifo + ".\n"},
+        {{"resave", input, folder}, unwritable + folder + ".\n"},
+        {{"info", fifo}, "An unexpected error occurred while reading " + fifo + ".\n"},
+        {{"resave", fifo, (dir / "out.bb").string()},
+         "An unexpected error occurred while reading " + fifo + ".\n"},
+    };
+    for (const Case& c : cases) {
+        Invocation run(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_EQ(run.err.str(), c.err);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(fs::exists(dir / "out.bb"));
+
+    // A dangling link names the file to make; the link stays.
+    Invocation made({"resave", input, (dir / "dangling").string()});
+    EXPECT_EQ(made.status, 0) << made.err.str();
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(ReadAll((dir / "made.bb").string()), test::Fixture("stack.bb"));
+}
+
+// The program itself, under a file size limit as `ulimit -f` sets it: the
+// save fails with the full-disk message instead of the process dying, and
+// leaves neither the file nor its temporary.
+TEST(VelmoraRun, ASaveBeyondTheFileSizeLimitSaysTheDiskIsFull) {
+    test::TempDir dir;
+    const std::string target = (dir / "big.bb").string();
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(err[1], 2);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 100;  // the breadboard is larger
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::execl(VELMORA_RUN_PROGRAM, "velmora-run", "resave",
+                test::FixturePath("feedforward.bb").c_str(), target.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(message, "Destination disk drive is full.\n");
+    EXPECT_EQ(dir.EntryCount(), 0u);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
+#include <sys/stat.h>
+
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <fstream>
 
 #include "breadboard/kwdoc.h"
+#include "shell/inspector.h"
 #include "shell/main_frame.h"
 #include "shell_fixture.h"
 
@@ -11,6 +16,11 @@ namespace velmora::test {
 namespace {
 
 using SettingsLifecycle = ShellTest;
+
+std::string Show(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
 
 void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
@@ -95,7 +105,8 @@ TEST_F(SettingsLifecycle, ACorruptFileFallsBackToDefaults) {
 
 TEST_F(SettingsLifecycle, AnOversizedFileIsNotReadAndEachInstanceHasItsOwnTempFolder) {
     fs::create_directories(folders.config);
-    Write(folders.SettingsFile(), std::string(IniFile::kMaxBytes + 1, ';'));
+    const std::string oversized(IniFile::kMaxBytes + 1, ';');
+    Write(folders.SettingsFile(), oversized);
     fs::create_directories(folders.tempBase / "instance-999999999");
     Start(800);
     EXPECT_TRUE(app->Recent().Entries().empty());
@@ -105,6 +116,54 @@ TEST_F(SettingsLifecycle, AnOversizedFileIsNotReadAndEachInstanceHasItsOwnTempFo
     EXPECT_FALSE(fs::exists(folders.tempBase / "instance-999999999")) << "a dead instance's folder";
     Stop();
     EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(ReadSettingsFile() == oversized) << "the file that was not read is left as it was";
+}
+
+// A settings file that is a pipe would have held the start up for ever.
+TEST_F(SettingsLifecycle, ASettingsFileThatIsNoFileIsLeftAlone) {
+    fs::create_directories(folders.config);
+    ASSERT_EQ(::mkfifo(folders.SettingsFile().c_str(), 0600), 0);
+    Start(800);
+    EXPECT_TRUE(Frame().Palette("Probes")->isVisible());
+    Stop();
+    EXPECT_TRUE(fs::is_fifo(folders.SettingsFile()));
+}
+
+// Placements from the file land on the screen there is, however large or far
+// off they were written; what is written back is what the user saw.
+TEST_F(SettingsLifecycle, PlacementsFromTheFileAreKeptOnTheScreen) {
+    Start(800);
+    const QRect inspectorNow = Frame().Inspector().geometry();
+    Stop();
+    std::string text = ReadSettingsFile();
+    const std::string id = "BarID=" + std::to_string(CMainFrame::kIdFirstPalette + 10);
+    const std::size_t at = text.find(id);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t next = text.find('[', at);
+    text.replace(at, next - at, id + "\nVisible=1\nHorz=1\nFloating=1\nXPos=30000\nYPos=-20000\n");
+    const auto replaceValue = [&text](const std::string& key, const std::string& value) {
+        const std::size_t k = text.find(key + "=");
+        ASSERT_NE(k, std::string::npos) << key;
+        text.replace(k, text.find('\n', k) - k, key + "=" + value);
+    };
+    replaceValue("WindowPos", "0,1,-1,-1,-1,-1,0,0,32767,32767");
+    replaceValue("InspectorPos", "0,1,-1,-1,-1,-1,9000,9000," + std::to_string(9000 + inspectorNow.width()) +
+                                     ",9400");
+    Write(folders.SettingsFile(), text);
+
+    Start(800);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    EXPECT_TRUE(screen.contains(Frame().frameGeometry())) << Show(Frame().frameGeometry());
+    EXPECT_TRUE(screen.contains(Frame().Inspector().geometry())) << Show(Frame().Inspector().geometry());
+    QToolBar* transmitters = Frame().Palette("Transmitters");
+    ASSERT_TRUE(transmitters->isFloating());
+    EXPECT_TRUE(screen.contains(transmitters->geometry())) << Show(transmitters->geometry());
+    Stop();
+    const auto placement = ParsePlacement(*IniFile::Parse(ReadSettingsFile()).Get("Settings", "WindowPos"));
+    ASSERT_TRUE(placement);
+    EXPECT_LE(placement->normal.Width(), screen.width());
+    EXPECT_LE(placement->normal.Height(), screen.height());
 }
 
 }  // namespace

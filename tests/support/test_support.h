@@ -2,7 +2,11 @@
 // wired to recording hosts.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,25 @@ namespace velmora::test {
 
 std::vector<std::uint8_t> Fixture(const std::string& name);
 std::string FixturePath(const std::string& name);
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+struct TempDir {
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+    std::size_t EntryCount() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path),
+                                                      std::filesystem::directory_iterator()));
+    }
+    std::filesystem::path path;
+    static inline int counter = 0;
+};
 
 // A toy component with a label STRING and a partner REF after the view fields.
 class TestLink : public NImageView {
