@@ -210,6 +210,59 @@ TEST(Connections, SizesChangingAfterCablingNeverReachPastAFrame) {
     }
 }
 
+// 5000 x 5000 weights are more than one kernel holds: the cable or the
+// resize that would need them is refused, named, and changes nothing.
+TEST(Connections, AFullSynapseTooLargeToHoldIsRefusedByName) {
+    Doc d;
+    auto* in = Place<NAxon>(d.root(), 100, 500);
+    auto* out = Place<NAxon>(d.root(), 500, 500);
+    ASSERT_TRUE(in->SetRows(5000) && out->SetRows(5000));
+    for (bool inputFirst : {true, false}) {
+        SCOPED_TRACE(inputFirst ? "input cabled first" : "output cabled first");
+        d.clock.Advance(10);
+        auto* s = Place<NFullSynapse>(d.root(), 300, inputFirst ? 500 : 700);
+        ASSERT_TRUE(inputFirst ? Cable(*in, *s) : Cable(*s, *out));
+        EXPECT_FALSE(inputFirst ? Cable(*s, *out) : Cable(*in, *s));
+        ASSERT_FALSE(d.sink.shown.empty());
+        EXPECT_EQ(d.sink.shown.back().text, "NFullSynapse cannot hold that many weights.");
+        EXPECT_EQ(s->kernel->parameterCount(), 0);
+        EXPECT_EQ(inputFirst ? s->synapseKernel().outputAxon() : s->synapseKernel().inputAxon(),
+                  nullptr);
+        EXPECT_EQ(out->kernel->fanIn(), inputFirst ? 0 : 1);
+        EXPECT_EQ(in->kernel->linkedOutputs().size(), 1u) << "only the first synapse";
+        in->CreateOutputConnector();  // for the next cable
+    }
+
+    // Cabled at 5000 x 1000, neither end may grow past what the weights allow.
+    Doc e;
+    Net n(e, 5000, 1000);
+    ASSERT_EQ(n.syn->kernel->parameterCount(), 5000 * 1000);
+    const float first = n.syn->kernel->parameters()[0];
+    const float last = n.syn->kernel->parameters().back();
+    const struct {
+        const char* what;
+        NAxon* axon;
+        std::int32_t rows, cols;
+    } resizes[] = {
+        {"output rows", n.out, 5000, 1},
+        {"output cols", n.out, 1000, 5},
+        {"input rows", n.in, 20000, 1},
+    };
+    for (const auto& r : resizes) {
+        e.clock.Advance(10);
+        EXPECT_FALSE(r.axon->SetRows(r.rows) && r.axon->SetCols(r.cols)) << r.what;
+        ASSERT_FALSE(e.sink.shown.empty());
+        EXPECT_EQ(e.sink.shown.back().text, "NFullSynapse cannot hold that many weights.")
+            << r.what;
+        EXPECT_EQ(n.in->PeCount(), 5000) << r.what;
+        EXPECT_EQ(n.out->PeCount(), 1000) << r.what;
+        EXPECT_EQ(n.out->kernel->peCount(), 1000) << r.what;
+        ASSERT_EQ(n.syn->kernel->parameterCount(), 5000 * 1000) << r.what;
+        EXPECT_EQ(n.syn->kernel->parameters()[0], first) << r.what;
+        EXPECT_EQ(n.syn->kernel->parameters().back(), last) << r.what;
+    }
+}
+
 TEST(Synapses, ADelayThatWouldCloseALoopIsRefused) {
     Doc d;
     auto* a = Place<NAxon>(d.root(), 100, 500);

@@ -109,9 +109,11 @@ bool NAxon::Resize(std::int64_t newRows, std::int64_t newCols) {
         return false;
     }
     NAxonKernel& k = axonKernel();
-    if (!k.setRows(newRows) || !k.setCols(newCols)) {
-        k.setRows(rows);
-        k.setCols(cols);
+    if (const NSynapseKernel* s = k.synapseTooLargeAt(newRows * newCols); s && s->owner) {
+        s->owner->ShowMessage("cannot hold that many weights.");
+        return false;
+    }
+    if (!k.setShape(newRows, newCols)) {
         ShowMessage("cannot hold that many PEs.");
         return false;
     }
