@@ -27,7 +27,7 @@ bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
         if (!c->mate && !male) male = c;
     NConnector* female = nullptr;
     for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
+        if (NLatticeEngine::IsFreeInput(*c) && !female) female = c;
     if (!male || !female) return false;
     female->AddChild(male);
     return male->mate == female;

@@ -90,6 +90,23 @@ void NAxon::OnOutputTaken(NConnector&) {
     CreateOutputConnector();
 }
 
+void NAxon::ArrangeInputs() {
+    // Input i of n is centred (n - i) / (n + 1) of the height up from the bottom
+    // edge, to the nearest unit: one input sits halfway up, where a new
+    // component has it.
+    const std::int64_t height = GetSize().height;
+    const auto n = static_cast<std::int64_t>(inputConnectors.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        NConnector* c = inputConnectors[static_cast<std::size_t>(i)];
+        if (!c || c->Parent() != this) continue;
+        c->Invalidate();
+        c->PlaceAt(0, static_cast<std::int32_t>((2 * height * (n - i) + n + 1) / (2 * (n + 1))),
+                   0.0f, -0.5f);
+        c->Invalidate();
+    }
+    Invalidate();
+}
+
 bool NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     // A direct cable from another layer sums frame into frame: sizes must agree.
     auto* sender = DynamicCast<NSoma>(&across);
