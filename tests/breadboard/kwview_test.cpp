@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "breadboard/board.h"
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
@@ -245,10 +243,6 @@ TEST(Cabling, RightPressCablesTheSelectionWithAnAnimation) {
 TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     Board b;
     auto* out = Place<NAxon>(b.root(), 500, 500);
-    const auto freeInputs = [](const NLatticeEngine& e) {
-        return std::count_if(e.inputConnectors.begin(), e.inputConnectors.end(),
-                             [](const NConnector* c) { return NLatticeEngine::IsFreeInput(*c); });
-    };
     for (std::int32_t i = 0; i < 3; ++i) {
         auto* s = Place<NSynapse>(b.root(), 300, 300 + 150 * i);
         b.Click(Centre(*s));
@@ -257,7 +251,7 @@ TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     }
     EXPECT_EQ(out->kernel->fanIn(), 3);
     ASSERT_EQ(out->inputConnectors.size(), 4u);
-    EXPECT_EQ(freeInputs(*out), 1);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
 
     // Cabling back round would close a loop: refused, and a free input is left all the same.
     auto* back = Place<NSynapse>(b.root(), 700, 500);
@@ -268,7 +262,7 @@ TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     b.RightPress(Centre(*out));
     EXPECT_EQ(b.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
     EXPECT_EQ(out->kernel->fanIn(), 3);
-    EXPECT_EQ(freeInputs(*out), 1);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
 
     // An axon whose only input is taken (as a file may hold it) gets one for the next cable.
     auto* single = Place<NAxon>(b.root(), 500, 800);
@@ -281,7 +275,7 @@ TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     b.Click(Centre(*second));
     b.RightPress(Centre(*single));
     EXPECT_EQ(single->kernel->fanIn(), 2);
-    EXPECT_EQ(freeInputs(*single), 1);
+    EXPECT_EQ(test::FreeInputCount(*single), 1u);
 }
 
 TEST(Cabling, NothingHappensUnlessBothEndsAreFree) {

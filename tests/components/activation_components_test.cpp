@@ -2,7 +2,6 @@
 // assignments and the connection table, and a small network that computes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
@@ -283,13 +282,6 @@ TEST(Synapses, ADelayThatWouldCloseALoopIsRefused) {
     EXPECT_EQ(AK(a).arrivals(), 0) << "a completed its sample";
 }
 
-namespace {
-std::size_t FreeInputs(const NLatticeEngine& e) {
-    return static_cast<std::size_t>(std::count_if(
-        e.inputConnectors.begin(), e.inputConnectors.end(),
-        [](const NConnector* c) { return NLatticeEngine::IsFreeInput(*c); }));
-}
-
 // The centres of the inputs: on the left edge, evenly spaced from top to
 // bottom, as far from the edges as from each other.
 void ExpectEvenlyDownTheLeftEdge(const NAxon& a) {
@@ -303,7 +295,6 @@ void ExpectEvenlyDownTheLeftEdge(const NAxon& a) {
             << "input " << i << " of " << n;
     }
 }
-}  // namespace
 
 // An axon keeps one free input: each cable plugged in makes a new one at the
 // tail, each one unplugged takes its spare away, and the inputs stay evenly
@@ -320,7 +311,7 @@ TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
         EXPECT_EQ(out->inputConnectors.size(), std::size_t(i) + 2);
     }
     EXPECT_EQ(out->kernel->fanIn(), 3);
-    EXPECT_EQ(FreeInputs(*out), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
     EXPECT_TRUE(NLatticeEngine::IsFreeInput(*out->inputConnectors.back())) << "at the tail";
     ExpectEvenlyDownTheLeftEdge(*out);
     EXPECT_TRUE(out->IsFedByDataFlow());
@@ -330,13 +321,13 @@ TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
     ASSERT_EQ(male->GetDraggable(false), male);
     EXPECT_EQ(out->kernel->fanIn(), 2);
     EXPECT_EQ(out->inputConnectors.size(), 3u);
-    EXPECT_EQ(FreeInputs(*out), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
     ExpectEvenlyDownTheLeftEdge(*out);
     // Plugged into the free one again.
     out->inputConnectors.back()->AddChild(male);
     EXPECT_EQ(out->kernel->fanIn(), 3);
     EXPECT_EQ(out->inputConnectors.size(), 4u);
-    EXPECT_EQ(FreeInputs(*out), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
 
     // A loop or a mismatch leaves the refused male plugged in, and a free input beside it.
     auto* back = Place<NSynapse>(d.root(), 700, 500);
@@ -344,20 +335,20 @@ TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
     EXPECT_FALSE(Cable(*back, *sources[0]));
     EXPECT_EQ(d.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
     EXPECT_EQ(sources[0]->inputConnectors.size(), 2u);
-    EXPECT_EQ(FreeInputs(*sources[0]), 1u);
+    EXPECT_EQ(test::FreeInputCount(*sources[0]), 1u);
     EXPECT_EQ(sources[0]->kernel->fanIn(), 0);
     auto* wide = Place<NAxon>(d.root(), 300, 900);
     wide->SetRows(4);
     EXPECT_FALSE(Cable(*wide, *out));
     EXPECT_EQ(out->inputConnectors.size(), 5u);
-    EXPECT_EQ(FreeInputs(*out), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
     EXPECT_EQ(out->kernel->fanIn(), 3);
     // Taken off again, the refused male takes its female along.
     auto* refused = DynamicCast<NMaleConnector>(wide->outputConnectors[0]);
     ASSERT_EQ(refused->Parent(), out->inputConnectors[3]);
     refused->GetDraggable(false);
     EXPECT_EQ(out->inputConnectors.size(), 4u);
-    EXPECT_EQ(FreeInputs(*out), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
     ExpectEvenlyDownTheLeftEdge(*out);
 
     Doc e;
@@ -377,7 +368,7 @@ TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
     delete firstSynapse;
     EXPECT_EQ(out2->kernel->fanIn(), 2);
     EXPECT_EQ(out2->inputConnectors.size(), 3u);
-    EXPECT_EQ(FreeInputs(*out2), 1u);
+    EXPECT_EQ(test::FreeInputCount(*out2), 1u);
 }
 
 TEST(Axons, DataFlowActionsAndTheOffIcon) {

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -31,6 +32,12 @@ bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
     if (!male || !female) return false;
     female->AddChild(male);
     return male->mate == female;
+}
+
+std::size_t FreeInputCount(const NLatticeEngine& e) {
+    return static_cast<std::size_t>(
+        std::count_if(e.inputConnectors.begin(), e.inputConnectors.end(),
+                      [](const NConnector* c) { return NLatticeEngine::IsFreeInput(*c); }));
 }
 
 std::string FixturePath(const std::string& name) {

@@ -287,7 +287,8 @@ void RandomPattern(std::int32_t sources, std::int32_t targets, std::int32_t c, U
             last = static_cast<std::int32_t>(t);
         }
     const bool tracked = c > reachable;
-    std::vector<std::uint8_t> held(tracked && targets > 0 ? static_cast<std::size_t>(targets) : 0, 0);
+    const std::size_t heldSize = tracked && targets > 0 ? static_cast<std::size_t>(targets) : 0;
+    std::vector<std::uint8_t> held(heldSize, 0);  // by the source being drawn for
     std::vector<std::int32_t> taken;
     for (std::int32_t s = 0; s < sources; ++s) {
         std::int32_t k = 0;
