@@ -419,11 +419,12 @@ bool KWview::ConnectSelectionTo(NObject* target) {
     if (!sender || !receiver || sender == receiver) return false;
     if (!InActivityPlane(*sender) || !InActivityPlane(*receiver)) return false;
     if (sender->FindRoot() != &root || receiver->FindRoot() != &root) return false;
-    if (sender->outputConnectors.empty() || receiver->inputConnectors.empty()) return false;
+    if (sender->outputConnectors.empty()) return false;
     auto* male = DynamicCast<NMaleConnector>(sender->outputConnectors.back());
-    auto* female = DynamicCast<NFemaleConnector>(receiver->inputConnectors.back());
-    if (!male || !female || male->mate || !NLatticeEngine::IsFreeInput(*female)) return false;
+    if (!male || male->mate) return false;
     if (male->Parent() != sender && male->Parent() != &root) return false;  // plugged elsewhere
+    auto* female = DynamicCast<NFemaleConnector>(receiver->FreeInput());
+    if (!female) return false;
 
     male->Detach();
     sender->OnOutputTaken(*male);

@@ -117,7 +117,11 @@ void NFemaleConnector::AddChild(NObject* child) {
     const Size size = GetSize();
     male->PlaceAt(size.width / 2, size.height / 2, -0.5f, -0.5f);
     Reconnect();
-    if (owner) owner->Invalidate();
+    if (owner) {
+        // Taken even when the connection was refused: the male stays plugged in.
+        owner->OnInputTaken();
+        owner->Invalidate();
+    }
 }
 
 void NFemaleConnector::Unmate() {
@@ -172,8 +176,7 @@ NObject* NMaleConnector::Destroy() {
     // A synapse keeps exactly one output: it makes a new one for the one that goes.
     if (owner && owner->IsSynapse() && Parent() != owner && !owner->IsBeingDestroyed())
         owner->CreateOutputConnector();
-    if (auto* female = DynamicCast<NFemaleConnector>(Parent()); female && !mate)
-        LeaveFemale(*female);
+    if (auto* female = DynamicCast<NFemaleConnector>(Parent())) LeaveFemale(*female);
     return NConnector::Destroy();
 }
 
@@ -201,14 +204,13 @@ NObject* NMaleConnector::GetDraggable(bool shift) {
 }
 
 void NMaleConnector::LeaveFemale(NFemaleConnector& female) {
-    const bool mated = mate != nullptr;
     MoveToRoot();
-    if (mated) {
-        Unmate();
-        return;
-    }
+    Unmate();
+    // Mated or not, the female it leaves is a spare when its owner has another
+    // free input: a component that keeps one free input keeps only one.
     NLatticeEngine* receiver = female.owner;
-    if (receiver && !receiver->IsBeingDestroyed() && receiver->HasFreeInputBesides(female))
+    if (receiver && !receiver->IsBeingDestroyed() && NLatticeEngine::IsFreeInput(female) &&
+        receiver->HasFreeInputBesides(female))
         receiver->RemoveInputConnector(female);
 }
 

@@ -375,6 +375,23 @@ bool NLatticeEngine::HasFreeInputBesides(const NConnector& c) const {
         [&c](const NConnector* other) { return other != &c && IsFreeInput(*other); });
 }
 
+void NLatticeEngine::OnInputTaken() {
+    if (!KeepsFreeInput() || !InActivityPlane() || beingDestroyed_) return;
+    if (std::any_of(inputConnectors.begin(), inputConnectors.end(),
+                    [](const NConnector* c) { return c && IsFreeInput(*c); }))
+        return;
+    CreateInputConnector();
+    ArrangeInputs();
+}
+
+NConnector* NLatticeEngine::FreeInput() {
+    for (auto it = inputConnectors.rbegin(); it != inputConnectors.rend(); ++it)
+        if (*it && IsFreeInput(**it)) return *it;
+    OnInputTaken();
+    if (inputConnectors.empty() || !IsFreeInput(*inputConnectors.back())) return nullptr;
+    return inputConnectors.back();
+}
+
 void NLatticeEngine::RemoveInputConnector(NConnector& c) {
     std::erase(inputConnectors, &c);
     c.Destroy();

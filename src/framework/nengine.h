@@ -137,8 +137,10 @@ public:
     virtual bool IsSynapse() const { return false; }
     // Axons keep one free output connector: they make a new one when theirs is taken.
     virtual void OnOutputTaken(NConnector& /*taken*/) {}
-    // Components with several inputs line them up again after one was removed.
+    // Components with several inputs line them up again after one was added or removed.
     virtual void ArrangeInputs() {}
+    // Axons keep one free input connector: they make a new one when theirs is taken.
+    virtual bool KeepsFreeInput() const { return false; }
     // Fed within each sample by what is cabled to it; otherwise the activation
     // controller has to fire it.
     virtual bool IsFedByDataFlow() { return AllInputsConnected(); }
@@ -157,6 +159,12 @@ public:
     // An input with no mate and nothing plugged into it.
     static bool IsFreeInput(const NConnector& c);
     bool HasFreeInputBesides(const NConnector& c) const;
+    // A cable was plugged into one of the inputs: a component that keeps a
+    // free input makes a new one at the tail when it has none left.
+    void OnInputTaken();
+    // The input the next cable goes to: the last free one. A component that
+    // keeps a free input but has none (a file may hold it so) makes one.
+    NConnector* FreeInput();
     // Takes an input connector off this engine and destroys it; the rest are lined up again.
     void RemoveInputConnector(NConnector& c);
     bool IsBeingDestroyed() const { return beingDestroyed_; }

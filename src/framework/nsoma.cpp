@@ -177,8 +177,16 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     NKernel& sender = sending ? *kernel : *other->kernel;
     NKernel& receiver = sending ? *other->kernel : *kernel;
     if (!NKernel::canLink(sender, receiver)) {
+        NSoma* senderSoma = sending ? this : other;
+        NSoma* receiverSoma = sending ? other : this;
+        const auto* readingSynapse = dynamic_cast<const NSynapseKernel*>(&receiver);
+        const auto* writingSynapse = dynamic_cast<const NSynapseKernel*>(&sender);
         if (!sender.hasRoomForOutput())
-            (sending ? this : other)->ShowMessage("cannot feed more than 128 components.");
+            senderSoma->ShowMessage("cannot feed more than 128 components.");
+        else if (readingSynapse && !readingSynapse->weightsFitInput(sender))
+            receiverSoma->ShowMessage("cannot hold that many weights.");
+        else if (writingSynapse && !writingSynapse->weightsFitOutput(receiver))
+            senderSoma->ShowMessage("cannot hold that many weights.");
         else
             ShowMessage("cannot be connected to that component.");
         return false;

@@ -157,9 +157,24 @@ bool NAxonKernel::allocateFrames() {
     return reallocate(std::max(inputCount_, peCount_), depth_);
 }
 
+const NSynapseKernel* NAxonKernel::synapseTooLargeAt(std::int64_t n) const {
+    for (const std::vector<NKernel*>* list : {&linkedInputs(), &linkedOutputs()})
+        for (const NKernel* k : *list) {
+            const auto* s = dynamic_cast<const NSynapseKernel*>(k);
+            if (!s) continue;
+            const bool reads = s->input_ == this, writes = s->output_ == this;
+            const std::int64_t outputs = writes ? n : (s->output_ ? s->inputCount_ : 0);
+            const std::int64_t inputs = reads ? n : (s->input_ ? s->peCount_ : 0);
+            if ((reads || writes) && s->weightCountFor(outputs, inputs) > kMaxFloats) return s;
+        }
+    return nullptr;
+}
+
 bool NAxonKernel::setSize(std::int64_t n) {
     if (n == 0) return true;
     if (n < 0 || n * (std::int64_t{depth_} + 1) > kMaxFloats) return false;
+    // A synapse that could not hold its weights would be left with none.
+    if (synapseTooLargeAt(n)) return false;
     const std::int32_t oldInputs = inputCount_, oldPes = peCount_;
     inputCount_ = peCount_ = static_cast<std::int32_t>(n);
     if (allocateFrames()) return true;
@@ -187,22 +202,23 @@ bool NAxonKernel::requireDepth(std::int64_t d) {
 }
 
 bool NAxonKernel::setRows(std::int64_t n) {
-    n = std::max<std::int64_t>(n, 1);
-    if (n * cols_ > kMaxFloats) return false;
-    const std::int32_t old = rows_;
-    rows_ = static_cast<std::int32_t>(n);
-    if (setSize(std::int64_t{rows_} * cols_)) return true;
-    rows_ = old;
-    return false;
+    return setShape(n, cols_);
 }
 
 bool NAxonKernel::setCols(std::int64_t n) {
-    n = std::max<std::int64_t>(n, 1);
-    if (n * rows_ > kMaxFloats) return false;
-    const std::int32_t old = cols_;
-    cols_ = static_cast<std::int32_t>(n);
-    if (setSize(std::int64_t{rows_} * cols_)) return true;
-    cols_ = old;
+    return setShape(rows_, n);
+}
+
+bool NAxonKernel::setShape(std::int64_t r, std::int64_t c) {
+    r = std::max<std::int64_t>(r, 1);
+    c = std::max<std::int64_t>(c, 1);
+    if (r > kMaxFloats || c > kMaxFloats || r * c > kMaxFloats) return false;
+    const std::int32_t oldRows = rows_, oldCols = cols_;
+    rows_ = static_cast<std::int32_t>(r);
+    cols_ = static_cast<std::int32_t>(c);
+    if (setSize(r * c)) return true;
+    rows_ = oldRows;
+    cols_ = oldCols;
     return false;
 }
 
@@ -312,17 +328,33 @@ NSynapseKernel::~NSynapseKernel() {
 }
 
 float* NSynapseKernel::currentFrame() const {
-    return input_ && frameSize_ > 0 ? input_->frame(lag_) : nullptr;
+    if (!input_ || frameSize_ <= 0 || read_ < 0 || read_ >= input_->frames_) return nullptr;
+    return const_cast<float*>(input_->buffer_.data()) + std::int64_t{read_} * frameSize_;
+}
+
+void NSynapseKernel::alignReadPosition() {
+    const std::int32_t frames = input_ ? input_->frames_ : 0;
+    read_ = frames > 0 ? ((input_->current_ - depth_ % frames) % frames + frames) % frames : 0;
+    savedRead_ = -1;
+}
+
+bool NSynapseKernel::weightsFitInput(const NKernel& axon) const {
+    return weightCountFor(output_ ? inputCount_ : 0, axon.peCount()) <= kMaxFloats;
+}
+
+bool NSynapseKernel::weightsFitOutput(const NKernel& axon) const {
+    return weightCountFor(axon.inputCount(), input_ ? peCount_ : 0) <= kMaxFloats;
 }
 
 bool NSynapseKernel::acceptsInput(const NKernel& sender) const {
     // The axon must be able to keep the frames this synapse reads.
     const std::int64_t depth = std::max<std::int64_t>(sender.depth(), std::int64_t{depth_} + 1);
-    return sender.isAxon() && !input_ && (depth + 1) * sender.frameSize() <= kMaxFloats;
+    return sender.isAxon() && !input_ && (depth + 1) * sender.frameSize() <= kMaxFloats &&
+           weightsFitInput(sender);
 }
 
 bool NSynapseKernel::acceptsOutput(const NKernel& receiver) const {
-    return receiver.isAxon() && !output_;
+    return receiver.isAxon() && !output_ && weightsFitOutput(receiver);
 }
 
 void NSynapseKernel::inputLinked(NKernel& sender) {
@@ -335,8 +367,8 @@ void NSynapseKernel::inputUnlinked(NKernel&) {
     input_ = nullptr;
     peCount_ = 0;
     frameSize_ = 0;
-    lag_ = 0;
-    savedLag_ = -1;
+    read_ = 0;
+    savedRead_ = -1;
     notifyActivity();
     endsChanged();
     setParameterCount(0);
@@ -357,8 +389,7 @@ void NSynapseKernel::outputUnlinked(NKernel&) {
 void NSynapseKernel::share() {
     peCount_ = input_->peCount_;
     frameSize_ = input_->frameSize_;
-    lag_ = depth_;
-    savedLag_ = -1;
+    alignReadPosition();
     notifyActivity();
     endsChanged();
     deliver();
@@ -409,26 +440,29 @@ bool NSynapseKernel::setDepth(std::int64_t d) {
 }
 
 void NSynapseKernel::reset() {
-    // The frames belong to the input axon, which clears them itself.
-    lag_ = depth_;
-    savedLag_ = -1;
+    // The frames belong to the input axon, which clears them itself; a run
+    // stopped part-way through a sample may have left this reader out of step.
+    alignReadPosition();
     NKernel::reset();
 }
 
 void NSynapseKernel::saveFrame() {
-    savedLag_ = lag_;
+    savedRead_ = read_;
 }
 
 void NSynapseKernel::restoreFrame() {
-    if (savedLag_ >= 0) lag_ = savedLag_;
-    savedLag_ = -1;
+    if (savedRead_ >= 0 && input_ && savedRead_ < input_->frames_) read_ = savedRead_;
+    savedRead_ = -1;
 }
 
 void NSynapseKernel::stepBack() {
-    if (input_ && input_->frames_ > 0) lag_ = (lag_ + 1) % input_->frames_;
+    if (input_ && input_->frames_ > 0) read_ = (read_ + input_->frames_ - 1) % input_->frames_;
 }
 
 void NSynapseKernel::fire() {
+    // Undelayed, it is fired by its axon and reads the frame just computed,
+    // even when data flow was off for a while and it missed some samples.
+    if (depth_ == 0 && input_) read_ = input_->current_;
     hand(activityAccess_, currentFrame());
     compute();
     advance();
@@ -436,9 +470,9 @@ void NSynapseKernel::fire() {
 }
 
 void NSynapseKernel::advance() {
-    // The read position follows the input axon, which advances it; only the check is left.
     const float* f = currentFrame();
     if (f && !std::isfinite(f[0])) reportNonFinite();
+    if (input_ && input_->frames_ > 0) read_ = (read_ + 1) % input_->frames_;
 }
 
 void NSynapseKernel::notifyActivity() {

@@ -16,6 +16,7 @@ namespace velmora {
 class NSoma;
 class NSpatialAccess;
 class NAxonKernel;
+class NSynapseKernel;
 
 class NKernel {
 public:
@@ -169,9 +170,13 @@ public:
 
     std::int32_t rows() const { return rows_; }
     std::int32_t cols() const { return cols_; }
-    // Values below 1 become 1; false (nothing changed) when rows x cols is too large.
+    // Values below 1 become 1; false (nothing changed) when rows x cols is too
+    // large, for this layer or for the weights of a synapse linked to it.
     bool setRows(std::int64_t n);
     bool setCols(std::int64_t n);
+    bool setShape(std::int64_t rows, std::int64_t cols);
+    // A linked synapse that could not hold its weights if this layer had n PEs, or null.
+    const NSynapseKernel* synapseTooLargeAt(std::int64_t n) const;
     bool dataFlowOn() const { return dataFlowOn_; }
     void setDataFlowOn(bool on) { dataFlowOn_ = on; }
     void setPreActivityAccess(NSpatialAccess* access);
@@ -207,10 +212,12 @@ private:
 };
 
 // A connection between two axons. It owns no frames: it reads its input
-// axon's buffer, `depth` (its delay) samples back, and adds into its output
-// axon's current frame. Its read position is kept as a distance behind the
-// input axon's current frame, so it never points into a buffer that moved
-// and never falls out of step when it is not fired for a sample.
+// axon's buffer and adds into its output axon's current frame. Its read
+// position is its own: set `depth` (its delay) frames behind the axon's
+// current frame when linked, and moved one frame on each time it fires, so
+// the delay does not depend on whether it fires before or after its axon
+// within a sample. The position is a frame index, never a pointer: every
+// reallocation of the axon's buffer sets it afresh.
 class NSynapseKernel : public NKernel {
 public:
     NSynapseKernel() = default;
@@ -243,6 +250,15 @@ public:
     NAxonKernel* outputAxon() const { return output_; }
     // The weights this kind of synapse needs between its two axons (none here).
     virtual std::int64_t weightCount() const { return 0; }
+    // The weights it would need between `outputs` output PEs and `inputs`
+    // input PEs; kinds whose count does not follow the sizes answer weightCount.
+    virtual std::int64_t weightCountFor(std::int64_t /*outputs*/, std::int64_t /*inputs*/) const {
+        return weightCount();
+    }
+    // Whether the weights would fit with axon as its input, or as its output,
+    // and the other end as it is.
+    bool weightsFitInput(const NKernel& axon) const;
+    bool weightsFitOutput(const NKernel& axon) const;
     // Both ends attached and the weights sized for them: compute may run.
     bool ready() const { return input_ && output_ && parameterCount() == weightCount(); }
 
@@ -265,10 +281,13 @@ private:
     // The output axon's PE count changed.
     void followOutput();
 
+    // The read position: depth frames behind the input axon's current frame.
+    void alignReadPosition();
+
     NAxonKernel* input_ = nullptr;
     NAxonKernel* output_ = nullptr;
-    std::int32_t lag_ = 0;  // frames behind the input axon's current frame
-    std::int32_t savedLag_ = -1;
+    std::int32_t read_ = 0;  // frame index in the input axon's buffer
+    std::int32_t savedRead_ = -1;
 };
 
 }  // namespace velmora

@@ -21,6 +21,21 @@ public:
         return static_cast<std::int32_t>((state_ >> 16) & 0x7FFF);
     }
 
+    // Moves on n values at once, as n calls of NextRaw would, in log2(n) steps.
+    void Skip(std::uint64_t n) {
+        std::uint32_t a = 214013u, c = 2531011u;  // one step: s := a s + c
+        std::uint32_t totalA = 1u, totalC = 0u;   // the steps taken so far
+        for (; n != 0; n >>= 1) {
+            if (n & 1u) {
+                totalA *= a;
+                totalC = totalC * a + c;
+            }
+            c *= a + 1u;  // the step doubles: a (a s + c) + c
+            a *= a;
+        }
+        state_ = state_ * totalA + totalC;
+    }
+
     // The next U, rounded to float.
     float NextUniform() {
         constexpr float kScale = 2.0f / 32767.0f;

@@ -13,8 +13,9 @@ namespace velmora {
 // is parameter j * inputs + i.
 class NFullSynapseKernel : public NSynapseKernel {
 public:
-    std::int64_t weightCount() const override {
-        return std::int64_t{inputCount_} * std::int64_t{peCount_};
+    std::int64_t weightCount() const override { return weightCountFor(inputCount_, peCount_); }
+    std::int64_t weightCountFor(std::int64_t outputs, std::int64_t inputs) const override {
+        return outputs * inputs;
     }
     // For each output j in order, for each input i in order: a[j] += W[j][i] x[i].
     void compute() override;

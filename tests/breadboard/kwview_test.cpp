@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "breadboard/board.h"
+#include "components/activation/axons.h"
+#include "components/activation/synapses.h"
 
 namespace velmora {
 namespace {
@@ -234,6 +236,46 @@ TEST(Cabling, RightPressCablesTheSelectionWithAnAnimation) {
     EXPECT_TRUE(LinkedInputs(*sender).empty());
     ASSERT_FALSE(b.sink.shown.empty());
     EXPECT_EQ(b.sink.shown.back().text, "TestAxon has detected an infinite loop in the data flow.");
+}
+
+// An axon fed by several synapses: every right press finds the axon's free
+// input, and the axon keeps one free after each cable, refused ones included.
+TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
+    Board b;
+    auto* out = Place<NAxon>(b.root(), 500, 500);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        auto* s = Place<NSynapse>(b.root(), 300, 300 + 150 * i);
+        b.Click(Centre(*s));
+        b.RightPress(Centre(*out));
+        EXPECT_EQ(s->outputConnectors[0]->mate, out->inputConnectors[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(out->kernel->fanIn(), 3);
+    ASSERT_EQ(out->inputConnectors.size(), 4u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+
+    // Cabling back round would close a loop: refused, and a free input is left all the same.
+    auto* back = Place<NSynapse>(b.root(), 700, 500);
+    b.Click(Centre(*out));
+    b.RightPress(Centre(*back));
+    ASSERT_EQ(back->synapseKernel().inputAxon(), &out->axonKernel());
+    b.Click(Centre(*back));
+    b.RightPress(Centre(*out));
+    EXPECT_EQ(b.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(out->kernel->fanIn(), 3);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+
+    // An axon whose only input is taken (as a file may hold it) gets one for the next cable.
+    auto* single = Place<NAxon>(b.root(), 500, 800);
+    auto* first = Place<NSynapse>(b.root(), 300, 800);
+    auto* second = Place<NSynapse>(b.root(), 300, 950);
+    ASSERT_TRUE(test::Cable(*first, *single));
+    ASSERT_EQ(single->inputConnectors.size(), 2u);
+    single->RemoveInputConnector(*single->inputConnectors.back());
+    ASSERT_EQ(single->inputConnectors.size(), 1u);
+    b.Click(Centre(*second));
+    b.RightPress(Centre(*single));
+    EXPECT_EQ(single->kernel->fanIn(), 2);
+    EXPECT_EQ(test::FreeInputCount(*single), 1u);
 }
 
 TEST(Cabling, NothingHappensUnlessBothEndsAreFree) {

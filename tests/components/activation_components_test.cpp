@@ -210,6 +210,59 @@ TEST(Connections, SizesChangingAfterCablingNeverReachPastAFrame) {
     }
 }
 
+// 5000 x 5000 weights are more than one kernel holds: the cable or the
+// resize that would need them is refused, named, and changes nothing.
+TEST(Connections, AFullSynapseTooLargeToHoldIsRefusedByName) {
+    Doc d;
+    auto* in = Place<NAxon>(d.root(), 100, 500);
+    auto* out = Place<NAxon>(d.root(), 500, 500);
+    ASSERT_TRUE(in->SetRows(5000) && out->SetRows(5000));
+    for (bool inputFirst : {true, false}) {
+        SCOPED_TRACE(inputFirst ? "input cabled first" : "output cabled first");
+        d.clock.Advance(10);
+        auto* s = Place<NFullSynapse>(d.root(), 300, inputFirst ? 500 : 700);
+        ASSERT_TRUE(inputFirst ? Cable(*in, *s) : Cable(*s, *out));
+        EXPECT_FALSE(inputFirst ? Cable(*s, *out) : Cable(*in, *s));
+        ASSERT_FALSE(d.sink.shown.empty());
+        EXPECT_EQ(d.sink.shown.back().text, "NFullSynapse cannot hold that many weights.");
+        EXPECT_EQ(s->kernel->parameterCount(), 0);
+        EXPECT_EQ(inputFirst ? s->synapseKernel().outputAxon() : s->synapseKernel().inputAxon(),
+                  nullptr);
+        EXPECT_EQ(out->kernel->fanIn(), inputFirst ? 0 : 1);
+        EXPECT_EQ(in->kernel->linkedOutputs().size(), 1u) << "only the first synapse";
+        in->CreateOutputConnector();  // for the next cable
+    }
+
+    // Cabled at 5000 x 1000, neither end may grow past what the weights allow.
+    Doc e;
+    Net n(e, 5000, 1000);
+    ASSERT_EQ(n.syn->kernel->parameterCount(), 5000 * 1000);
+    const float first = n.syn->kernel->parameters()[0];
+    const float last = n.syn->kernel->parameters().back();
+    const struct {
+        const char* what;
+        NAxon* axon;
+        std::int32_t rows, cols;
+    } resizes[] = {
+        {"output rows", n.out, 5000, 1},
+        {"output cols", n.out, 1000, 5},
+        {"input rows", n.in, 20000, 1},
+    };
+    for (const auto& r : resizes) {
+        e.clock.Advance(10);
+        EXPECT_FALSE(r.axon->SetRows(r.rows) && r.axon->SetCols(r.cols)) << r.what;
+        ASSERT_FALSE(e.sink.shown.empty());
+        EXPECT_EQ(e.sink.shown.back().text, "NFullSynapse cannot hold that many weights.")
+            << r.what;
+        EXPECT_EQ(n.in->PeCount(), 5000) << r.what;
+        EXPECT_EQ(n.out->PeCount(), 1000) << r.what;
+        EXPECT_EQ(n.out->kernel->peCount(), 1000) << r.what;
+        ASSERT_EQ(n.syn->kernel->parameterCount(), 5000 * 1000) << r.what;
+        EXPECT_EQ(n.syn->kernel->parameters()[0], first) << r.what;
+        EXPECT_EQ(n.syn->kernel->parameters().back(), last) << r.what;
+    }
+}
+
 TEST(Synapses, ADelayThatWouldCloseALoopIsRefused) {
     Doc d;
     auto* a = Place<NAxon>(d.root(), 100, 500);
@@ -227,6 +280,95 @@ TEST(Synapses, ADelayThatWouldCloseALoopIsRefused) {
     // Firing the delayed synapse, as the controller does, runs round the loop once.
     s->kernel->fire();
     EXPECT_EQ(AK(a).arrivals(), 0) << "a completed its sample";
+}
+
+// The centres of the inputs: on the left edge, evenly spaced from top to
+// bottom, as far from the edges as from each other.
+void ExpectEvenlyDownTheLeftEdge(const NAxon& a) {
+    const Rect icon = a.IconRect();
+    const std::size_t n = a.inputConnectors.size();
+    const double gap = double(icon.Height()) / double(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rect r = a.inputConnectors[i]->rect;
+        EXPECT_EQ(r.left, icon.left) << "input " << i << " of " << n;
+        EXPECT_NEAR((r.top + r.bottom) / 2.0, icon.top + gap * double(i + 1), 0.5)
+            << "input " << i << " of " << n;
+    }
+}
+
+// An axon keeps one free input: each cable plugged in makes a new one at the
+// tail, each one unplugged takes its spare away, and the inputs stay evenly
+// down the left edge. Saved and read, the inputs are as they were.
+TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
+    Doc d;
+    auto* out = Place<NAxon>(d.root(), 500, 500);
+    std::vector<NAxon*> sources;
+    std::vector<NSynapse*> synapses;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        sources.push_back(Place<NAxon>(d.root(), 100, 300 + 200 * i));
+        synapses.push_back(Place<NSynapse>(d.root(), 300, 300 + 200 * i));
+        ASSERT_TRUE(Cable(*sources[i], *synapses[i]) && Cable(*synapses[i], *out)) << i;
+        EXPECT_EQ(out->inputConnectors.size(), std::size_t(i) + 2);
+    }
+    EXPECT_EQ(out->kernel->fanIn(), 3);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+    EXPECT_TRUE(NLatticeEngine::IsFreeInput(*out->inputConnectors.back())) << "at the tail";
+    ExpectEvenlyDownTheLeftEdge(*out);
+    EXPECT_TRUE(out->IsFedByDataFlow());
+
+    // Unplugging the middle cable takes its female away and lays the rest out again.
+    auto* male = DynamicCast<NMaleConnector>(synapses[1]->outputConnectors[0]);
+    ASSERT_EQ(male->GetDraggable(false), male);
+    EXPECT_EQ(out->kernel->fanIn(), 2);
+    EXPECT_EQ(out->inputConnectors.size(), 3u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+    ExpectEvenlyDownTheLeftEdge(*out);
+    // Plugged into the free one again.
+    out->inputConnectors.back()->AddChild(male);
+    EXPECT_EQ(out->kernel->fanIn(), 3);
+    EXPECT_EQ(out->inputConnectors.size(), 4u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+
+    // A loop or a mismatch leaves the refused male plugged in, and a free input beside it.
+    auto* back = Place<NSynapse>(d.root(), 700, 500);
+    ASSERT_TRUE(Cable(*out, *back));
+    EXPECT_FALSE(Cable(*back, *sources[0]));
+    EXPECT_EQ(d.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(sources[0]->inputConnectors.size(), 2u);
+    EXPECT_EQ(test::FreeInputCount(*sources[0]), 1u);
+    EXPECT_EQ(sources[0]->kernel->fanIn(), 0);
+    auto* wide = Place<NAxon>(d.root(), 300, 900);
+    wide->SetRows(4);
+    EXPECT_FALSE(Cable(*wide, *out));
+    EXPECT_EQ(out->inputConnectors.size(), 5u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+    EXPECT_EQ(out->kernel->fanIn(), 3);
+    // Taken off again, the refused male takes its female along.
+    auto* refused = DynamicCast<NMaleConnector>(wide->outputConnectors[0]);
+    ASSERT_EQ(refused->Parent(), out->inputConnectors[3]);
+    refused->GetDraggable(false);
+    EXPECT_EQ(out->inputConnectors.size(), 4u);
+    EXPECT_EQ(test::FreeInputCount(*out), 1u);
+    ExpectEvenlyDownTheLeftEdge(*out);
+
+    Doc e;
+    const std::vector<std::uint8_t> bytes = d.doc.SaveBytes();
+    ASSERT_EQ(e.doc.OpenBytes(bytes), std::nullopt);
+    EXPECT_EQ(e.doc.SaveBytes(), bytes);
+    auto* out2 = DynamicCast<NAxon>(e.root().Children()[0]);
+    ASSERT_NE(out2, nullptr);
+    EXPECT_EQ(out2->inputConnectors.size(), 4u);
+    EXPECT_EQ(out2->kernel->fanIn(), 3);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(out2->inputConnectors[i]->rect, out->inputConnectors[i]->rect) << i;
+    // Destroying a sender takes its spare female away too.
+    NObject* firstSynapse = e.root().Children()[2];
+    ASSERT_TRUE(firstSynapse->IsKindOf(NSynapse::classRecord));
+    firstSynapse->Destroy();
+    delete firstSynapse;
+    EXPECT_EQ(out2->kernel->fanIn(), 2);
+    EXPECT_EQ(out2->inputConnectors.size(), 3u);
+    EXPECT_EQ(test::FreeInputCount(*out2), 1u);
 }
 
 TEST(Axons, DataFlowActionsAndTheOffIcon) {

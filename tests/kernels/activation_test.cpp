@@ -279,11 +279,13 @@ TEST(GoldenVectors, TheFourConnectionPatterns) {
             auto run = [&](std::int32_t s, std::int32_t t, const PairSink& add) {
                 RandomPattern(s, t, c, u, add);
             };
-            EXPECT_EQ(Stored(inputs, outputs, direction, run), ParsePairs(w, 6));
+            EXPECT_EQ(Stored(inputs, outputs, direction, run), ParsePairs(w, 7));
+            // Every source drew c times, however many of its draws were repeats.
+            EXPECT_EQ(u.State(), static_cast<std::uint32_t>(std::stoul(w[6])));
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 2 * 2 + 2 * 2);
+    EXPECT_EQ(checked, 6 * 2 * 2 + 5 * 2);
 }
 
 TEST(GoldenVectors, AnArbitrarySynapseWeighsItsPairsInTableOrder) {

@@ -122,6 +122,66 @@ TEST(Delays, ASynapseReadsTheFrameOfDSamplesBefore) {
     EXPECT_EQ(RunDelayed(2, 5), (std::vector<float>{0, 0, 10, 20, 30}));
 }
 
+// X -> S1 -> A -> S2 -> B, both synapses delayed by d, X fed 1, 2, 3, ...:
+// B sees X 2d samples late whichever synapse was linked first and whichever
+// the controller fires first (each sample: the two synapses, then X).
+TEST(Delays, AChainOfDelayedSynapsesLagsTheSumOfItsDelaysInEveryOrder) {
+    const struct {
+        std::int32_t delay;
+        std::vector<float> b;
+    } cases[] = {
+        {1, {0, 0, 1, 2, 3, 4}},
+        {2, {0, 0, 0, 0, 1, 2, 3}},
+    };
+    for (const auto& c : cases)
+        for (bool s2LinkedFirst : {false, true})
+            for (bool s2FiredFirst : {false, true}) {
+                SCOPED_TRACE("delay " + std::to_string(c.delay) +
+                             (s2LinkedFirst ? ", S2 linked first" : ", S1 linked first") +
+                             (s2FiredFirst ? ", S2 fired first" : ", S1 fired first"));
+                Layer x("x"), a("a"), b("b");
+                Pass s1("s1"), s2("s2");
+                ASSERT_TRUE(s1.setDepth(c.delay) && s2.setDepth(c.delay));
+                auto link1 = [&] { return x.addOutput(s1) && s1.addOutput(a); };
+                auto link2 = [&] { return a.addOutput(s2) && s2.addOutput(b); };
+                ASSERT_TRUE(s2LinkedFirst ? link2() && link1() : link1() && link2());
+                for (std::size_t t = 0; t < c.b.size(); ++t) {
+                    x.value = static_cast<float>(t + 1);
+                    (s2FiredFirst ? s2 : s1).fire();
+                    (s2FiredFirst ? s1 : s2).fire();
+                    x.fire();
+                }
+                EXPECT_EQ(b.seen, c.b);
+            }
+}
+
+// The backward pass walks a reader back in time on its own, while its axon is
+// walked by another: saving, stepping back and restoring move only the reader.
+TEST(Delays, AReaderStepsBackAndReturnsOnItsOwn) {
+    Layer x("x"), out("out");
+    Pass s;
+    ASSERT_TRUE(s.setDepth(1) && x.setDepth(4));
+    ASSERT_TRUE(x.addOutput(s) && s.addOutput(out));
+    for (float v : {1.0f, 2.0f, 3.0f}) {
+        x.value = v;
+        s.fire();
+        x.fire();
+    }
+    ASSERT_EQ(out.seen, (std::vector<float>{0, 1, 2}));
+    s.saveFrame();
+    s.stepBack();
+    EXPECT_EQ(s.currentFrame()[0], 2.0f) << "the frame it read last";
+    s.stepBack();
+    EXPECT_EQ(s.currentFrame()[0], 1.0f);
+    x.saveFrame();
+    x.stepBack();  // the axon's own walk does not move the reader
+    EXPECT_EQ(s.currentFrame()[0], 1.0f);
+    x.stepBack();
+    s.restoreFrame();
+    x.restoreFrame();
+    EXPECT_EQ(s.currentFrame()[0], 3.0f) << "the next frame it reads";
+}
+
 TEST(Delays, ChangingTheDelayMovesTheSynapseInAndOutOfTheOutputList) {
     Layer source("source"), out("out");
     Pass s;

@@ -135,6 +135,9 @@ def sparse(n1, n2, c):
 
 
 def random_pattern(n1, n2, c, seed):
+    """Every source draws c times, so a c above n2 still makes c draws (the
+    repeated pairs are dropped by table()). Returns the pairs and the state the
+    generator is left in."""
     state = seed
     scale = f64(f32(1.0) / f32(32767.0))
     pairs = []
@@ -145,7 +148,7 @@ def random_pattern(n1, n2, c, seed):
             t = int(np.trunc(f64(r) * scale * f64(n2)))
             if 0 <= t < n2:
                 pairs.append((s, t))
-    return pairs
+    return pairs, state
 
 
 def table(pairs, swap=False):
@@ -220,12 +223,15 @@ def main():
         for direction in (1, 0):
             pattern_case("near", n_in, n_out, c, direction, near)
             pattern_case("sparse", n_in, n_out, c, direction, sparse)
-    for n_in, n_out, c, seed in ((6, 9, 3, 1), (12, 5, 4, 777)):
+    # More connections than targets: every draw is made, repeats are dropped.
+    for n_in, n_out, c, seed in ((6, 9, 3, 1), (12, 5, 4, 777), (6, 5, 8, 1), (6, 5, 8, 12345),
+                                 (4, 3, 100000, 99)):
         for direction in (1, 0):
             n1, n2 = (n_in, n_out) if direction == 1 else (n_out, n_in)
-            stored = table(random_pattern(n1, n2, c, seed), swap=(direction == 0))
-            lines.append("random %d %d %d %d %d %s" % (
-                n_in, n_out, c, direction, seed, " ".join("%d:%d" % p for p in stored)))
+            pairs, state = random_pattern(n1, n2, c, seed)
+            stored = table(pairs, swap=(direction == 0))
+            lines.append("random %d %d %d %d %d %d %s" % (
+                n_in, n_out, c, direction, seed, state, " ".join("%d:%d" % p for p in stored)))
 
     # An arbitrary synapse computing over a sparse table.
     n_in, n_out = 6, 5

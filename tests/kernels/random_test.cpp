@@ -42,6 +42,17 @@ TEST(UniformGenerator, MatchesTheReferenceFromStateOne) {
 }
 
 // A kernel with n parameters, as the component kernels size theirs.
+TEST(UniformGenerator, SkippingLeavesTheStateThatDrawingWould) {
+    for (std::uint64_t n : {0u, 1u, 2u, 3u, 64u, 1000u, 123457u}) {
+        UniformGenerator drawn, skipped;
+        drawn.Seed(0xDEADBEEFu);
+        skipped.Seed(0xDEADBEEFu);
+        for (std::uint64_t i = 0; i < n; ++i) drawn.NextRaw();
+        skipped.Skip(n);
+        EXPECT_EQ(skipped.State(), drawn.State()) << n;
+    }
+}
+
 class Sized : public NAxonKernel {
 public:
     explicit Sized(std::size_t n) { parameters_.assign(n, 0.0f); }

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -27,10 +28,16 @@ bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
         if (!c->mate && !male) male = c;
     NConnector* female = nullptr;
     for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
+        if (NLatticeEngine::IsFreeInput(*c) && !female) female = c;
     if (!male || !female) return false;
     female->AddChild(male);
     return male->mate == female;
+}
+
+std::size_t FreeInputCount(const NLatticeEngine& e) {
+    return static_cast<std::size_t>(
+        std::count_if(e.inputConnectors.begin(), e.inputConnectors.end(),
+                      [](const NConnector* c) { return NLatticeEngine::IsFreeInput(*c); }));
 }
 
 std::string FixturePath(const std::string& name) {

@@ -169,4 +169,7 @@ T* Place(NObject& parent, std::int32_t left, std::int32_t bottom) {
 // Plugs the first free output of from into the first free input of to; answers whether they mated.
 bool Cable(NLatticeEngine& from, NLatticeEngine& to);
 
+// Inputs with nothing plugged into them.
+std::size_t FreeInputCount(const NLatticeEngine& e);
+
 }  // namespace velmora::test

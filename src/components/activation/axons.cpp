@@ -93,6 +93,23 @@ void NAxon::OnOutputTaken(NConnector&) {
     CreateOutputConnector();
 }
 
+void NAxon::ArrangeInputs() {
+    // Input i of n is centred (n - i) / (n + 1) of the height up from the bottom
+    // edge, to the nearest unit: one input sits halfway up, where a new
+    // component has it.
+    const std::int64_t height = GetSize().height;
+    const auto n = static_cast<std::int64_t>(inputConnectors.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        NConnector* c = inputConnectors[static_cast<std::size_t>(i)];
+        if (!c || c->Parent() != this) continue;
+        c->Invalidate();
+        c->PlaceAt(0, static_cast<std::int32_t>((2 * height * (n - i) + n + 1) / (2 * (n + 1))),
+                   0.0f, -0.5f);
+        c->Invalidate();
+    }
+    Invalidate();
+}
+
 bool NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     // A direct cable from another layer sums frame into frame: sizes must agree.
     auto* sender = DynamicCast<NSoma>(&across);
@@ -112,6 +129,10 @@ bool NAxon::Resize(std::int64_t newRows, std::int64_t newCols) {
         return false;
     }
     NAxonKernel& k = axonKernel();
+    if (const NSynapseKernel* s = k.synapseTooLargeAt(newRows * newCols); s && s->owner) {
+        s->owner->ShowMessage("cannot hold that many weights.");
+        return false;
+    }
     // The kernels that follow this one's size, with their weights as they are,
     // so that a resize the memory budget refuses leaves everything as it was.
     std::vector<NKernel*> touched{&k};
@@ -120,10 +141,9 @@ bool NAxon::Resize(std::int64_t newRows, std::int64_t newCols) {
     std::vector<std::vector<float>> weights;
     for (NKernel* t : touched) weights.emplace_back(t->parameters().begin(), t->parameters().end());
     const std::uint64_t refusals = MemoryBudget::Refusals();
-    const bool sized = k.setRows(newRows) && k.setCols(newCols);
+    const bool sized = k.setShape(newRows, newCols);
     if (!sized || MemoryBudget::Refusals() != refusals) {
-        k.setRows(rows);
-        k.setCols(cols);
+        k.setShape(rows, cols);
         for (std::size_t i = 0; i < touched.size(); ++i)
             if (touched[i]->parameterCount() == static_cast<std::int32_t>(weights[i].size()))
                 touched[i]->setParameters(weights[i]);

@@ -39,6 +39,9 @@ public:
     // --- NLatticeEngine / NSoma ---
     void DefinePorts() override;
     void OnOutputTaken(NConnector& taken) override;
+    bool KeepsFreeInput() const override { return true; }
+    // Evenly down the left edge, first input at the top.
+    void ArrangeInputs() override;
     bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;

@@ -266,15 +266,39 @@ void SparsePattern(std::int32_t sources, std::int32_t targets, std::int32_t c,
 
 void RandomPattern(std::int32_t sources, std::int32_t targets, std::int32_t c, UniformGenerator& u,
                    const PairSink& add) {
+    if (sources <= 0 || c <= 0) return;
     constexpr float kScale = 1.0f / 32767.0f;
-    // Draws beyond the number of targets only repeat pairs (which are dropped).
-    const std::int32_t draws = std::min(c, targets);
-    for (std::int32_t s = 0; s < sources; ++s) {
-        for (std::int32_t k = 0; k < draws; ++k) {
-            const auto t = static_cast<std::int32_t>(
-                std::trunc(double(u.NextRaw()) * double{kScale} * double(targets)));
-            if (t >= 0 && t < targets) add(s, t);
+    const auto target = [targets](std::int32_t r) {
+        return static_cast<std::int64_t>(std::trunc(double(r) * double{kScale} * double(targets)));
+    };
+    // Every source draws c times. Once a source holds every target a draw can
+    // reach, its further draws only repeat pairs (which are dropped): they are
+    // skipped in one jump, so that the generator ends where c draws leave it
+    // and a huge c takes no longer than a small one.
+    std::int32_t reachable = 0;
+    for (std::int32_t r = 0, last = -1; r <= 0x7FFF; ++r)
+        if (const std::int64_t t = target(r); t < targets && t != last) {
+            ++reachable;
+            last = static_cast<std::int32_t>(t);
         }
+    const bool tracked = c > reachable;
+    const std::size_t heldSize = tracked && targets > 0 ? static_cast<std::size_t>(targets) : 0;
+    std::vector<std::uint8_t> held(heldSize, 0);  // by the source being drawn for
+    std::vector<std::int32_t> taken;
+    for (std::int32_t s = 0; s < sources; ++s) {
+        std::int32_t k = 0;
+        for (; k < c && !(tracked && static_cast<std::int32_t>(taken.size()) == reachable); ++k) {
+            const std::int64_t t = target(u.NextRaw());
+            if (t < 0 || t >= targets) continue;
+            add(s, static_cast<std::int32_t>(t));
+            if (tracked && !held[static_cast<std::size_t>(t)]) {
+                held[static_cast<std::size_t>(t)] = 1;
+                taken.push_back(static_cast<std::int32_t>(t));
+            }
+        }
+        u.Skip(static_cast<std::uint64_t>(c - k));
+        for (std::int32_t t : taken) held[static_cast<std::size_t>(t)] = 0;
+        taken.clear();
     }
 }
 
