@@ -158,6 +158,9 @@ void AccumulateProductAvx2(const float* w, const float* x, float* a, std::int32_
         case 3:
             Rows<3>(w, x, a, j, inputs, valid);
             break;
+        case 4:  // 25 to 31 outputs left
+            Rows<4>(w, x, a, j, inputs, valid);
+            break;
         default:
             break;
     }

@@ -150,6 +150,9 @@ void AccumulateProductAvx512(const float* w, const float* x, float* a, std::int3
         case 7:
             Rows<7>(w, x, a, j, inputs, valid);
             break;
+        case 8:  // 57 to 63 outputs left
+            Rows<8>(w, x, a, j, inputs, valid);
+            break;
         default:
             break;
     }
