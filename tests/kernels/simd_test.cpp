@@ -1,0 +1,93 @@
+// Every processor path of the hot loops against the plain loop, bit for bit,
+// over every remainder of the vector widths.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "kernels/simd.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::uint32_t> Bits(const std::vector<float>& v) {
+    std::vector<std::uint32_t> out;
+    for (float f : v) out.push_back(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Values over many magnitudes, so that the sums round at every step.
+std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> e(-12, 6);
+    std::vector<float> v(n);
+    for (float& f : v) f = std::ldexp(u(rng), e(rng));
+    return v;
+}
+
+// Output counts 1 to 130 cover every remainder of 8, 16, 32 and 64 outputs
+// and more than one whole group; the input counts cover a single input, odd
+// counts, whole tiles and tails after them.
+TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
+    std::vector<float> scratch;
+    for (const std::int32_t inputs : {1, 3, 8, 13, 64, 67}) {
+        for (std::int32_t outputs = 1; outputs <= 130; ++outputs) {
+            const std::vector<float> w = Spread(std::size_t(outputs) * inputs, outputs * 131 + inputs);
+            const std::vector<float> x = Spread(std::size_t(inputs), inputs + 7);
+            const std::vector<float> start = Spread(std::size_t(outputs), outputs + 3);
+            std::vector<float> plain = start;
+            AccumulateProduct(w.data(), x.data(), plain.data(), outputs, inputs);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> a = start;
+                AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, inputs, scratch);
+                ASSERT_EQ(Bits(a), Bits(plain))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+            }
+        }
+    }
+}
+
+// The case the skipped remainder block showed: 64 inputs of 1 and weights of
+// 0.25 give 16 in every output.
+TEST(SimdPaths, ProductReachesTheLastOutputs) {
+    std::vector<float> scratch;
+    for (const std::int32_t outputs : {25, 31, 57, 60, 63, 121, 127}) {
+        const std::vector<float> w(std::size_t(outputs) * 64, 0.25f), x(64, 1.0f);
+        for (const SimdPath* path : AvailablePaths()) {
+            std::vector<float> a(std::size_t(outputs), 0.0f);
+            AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, 64, scratch);
+            EXPECT_EQ(a, std::vector<float>(std::size_t(outputs), 16.0f))
+                << path->name << ", " << outputs << " outputs";
+        }
+    }
+}
+
+// Each length from 1 to 40 runs whole vectors and then every tail; the PEs
+// beyond the length are left alone.
+TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {
+    for (std::int32_t n = 1; n <= 40; ++n) {
+        std::vector<float> s = Spread(std::size_t(n) + 3, n);
+        s[0] = std::numeric_limits<float>::quiet_NaN();
+        if (n > 2) s[2] = 800.0f;
+        std::vector<float> tanh = s, sigmoid = s;
+        for (std::int32_t i = 0; i < n; ++i) {
+            tanh[i] = TanhOf(s[i]);
+            sigmoid[i] = SigmoidOf(s[i]);
+        }
+        for (const SimdPath* path : AvailablePaths()) {
+            std::vector<float> t = s, g = s;
+            path->tanhInPlace(t.data(), n);
+            path->sigmoidInPlace(g.data(), n);
+            EXPECT_EQ(Bits(t), Bits(tanh)) << path->name << ", " << n << " PEs";
+            EXPECT_EQ(Bits(g), Bits(sigmoid)) << path->name << ", " << n << " PEs";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
