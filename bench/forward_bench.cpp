@@ -85,8 +85,9 @@ void Fann(benchmark::State& state) {
     state.SetLabel("FANN fann_run");
 }
 
-BENCHMARK(Ours)->Args({64, 256, 10})->Args({64, 32, 10});
-BENCHMARK(Fann)->Args({64, 256, 10})->Args({64, 32, 10});
+// The third shape's hidden width is not a whole number of vectors.
+BENCHMARK(Ours)->Args({64, 256, 10})->Args({64, 32, 10})->Args({64, 60, 10});
+BENCHMARK(Fann)->Args({64, 256, 10})->Args({64, 32, 10})->Args({64, 60, 10});
 
 // Keeps each run's rate so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nforward throughput, velmora / FANN (samples per second):\n");
-    for (const char* sizes : {"64/256/10", "64/32/10"}) {
+    for (const char* sizes : {"64/256/10", "64/32/10", "64/60/10"}) {
         const std::string ours = std::string("Ours/") + sizes, fann = std::string("Fann/") + sizes;
         auto a = reporter.rates.find(ours), b = reporter.rates.find(fann);
         if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) continue;

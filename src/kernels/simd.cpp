@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 
@@ -32,6 +33,18 @@ void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t ou
 
 namespace {
 
+// The plain loop on W widened to double, which rounds as the loop on floats.
+void AccumulatePackedPlain(const double* w, const float* x, float* a, std::int32_t outputs,
+                           std::int32_t inputs) {
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const double* row = w + std::int64_t{j} * inputs;
+        float sum = a[j];
+        for (std::int32_t i = 0; i < inputs; ++i)
+            sum = static_cast<float>(double{sum} + row[i] * double{x[i]});
+        a[j] = sum;
+    }
+}
+
 void TanhPlain(float* a, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) a[i] = TanhOf(a[i]);
 }
@@ -41,7 +54,7 @@ void SigmoidPlain(float* a, std::int32_t n) {
 }
 
 // One lane, one vector per group: the packed weights are W itself.
-const SimdPath kPlainPath{"plain", 1, 1, AccumulateProduct, TanhPlain, SigmoidPlain};
+const SimdPath kPlainPath{"plain", 1, 1, 0, AccumulatePackedPlain, TanhPlain, SigmoidPlain};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};
@@ -57,10 +70,18 @@ const SimdPath& Choose() {
     return paths.size() > 1 ? *paths[1] : kPlainPath;
 }
 
+// No path groups more outputs than this.
+constexpr std::int32_t kMaxGroupOutputs = 1024;
+
 // Outputs of the group that starts at j0, rounded up to whole vectors.
 std::int32_t GroupWidth(const SimdPath& path, std::int32_t outputs, std::int32_t j0) {
     const std::int32_t valid = std::min(outputs - j0, path.lanes * path.groupVectors);
     return (valid + path.lanes - 1) / path.lanes * path.lanes;
+}
+
+// Doubles' room that one input takes in the group of that width.
+std::int32_t InputRoom(const SimdPath& path, std::int32_t width) {
+    return width / path.lanes <= path.fewVectors ? width + (width + 1) / 2 : width;
 }
 
 }  // namespace
@@ -82,22 +103,29 @@ const SimdPath& ChosenPath() {
 std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs) {
     std::int64_t size = 0;
     for (std::int32_t j = 0; j < outputs; j += path.lanes * path.groupVectors)
-        size += std::int64_t{GroupWidth(path, outputs, j)} * inputs;
+        size += std::int64_t{InputRoom(path, GroupWidth(path, outputs, j))} * inputs;
     return size;
 }
 
 void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs,
-                 std::int32_t inputs, float* packed) {
+                 std::int32_t inputs, double* packed) {
     for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
         const std::int32_t width = GroupWidth(path, outputs, j0);
-        for (std::int32_t i = 0; i < inputs; ++i)
-            for (std::int32_t k = 0; k < width; ++k)
-                *packed++ = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
+        const std::int32_t room = InputRoom(path, width);
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            float column[kMaxGroupOutputs + 1] = {};
+            for (std::int32_t k = 0; k < width; ++k) {
+                column[k] = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
+                packed[k] = double{column[k]};
+            }
+            if (room > width) std::memcpy(packed + width, column, sizeof(float) * (room - width) * 2);
+            packed += room;
+        }
     }
 }
 
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
-                         std::int32_t outputs, std::int32_t inputs, std::vector<float>& scratch) {
+                         std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch) {
     scratch.resize(static_cast<std::size_t>(PackedSize(path, outputs, inputs)));
     PackWeights(path, w, outputs, inputs, scratch.data());
     path.accumulatePacked(scratch.data(), x, a, outputs, inputs);

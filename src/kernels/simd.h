@@ -10,7 +10,7 @@
 namespace velmora {
 
 // (packed weights, x, a, outputs, inputs); see SimdPath::accumulatePacked.
-using PackedProductFn = void (*)(const float*, const float*, float*, std::int32_t,
+using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t,
                                  std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
 
@@ -19,12 +19,16 @@ using TransferFn = void (*)(float* a, std::int32_t n);
 // The product reads the weights packed for the path, so that each step loads
 // one whole vector: the outputs fall into groups of `groupVectors` vectors of
 // `lanes` outputs (the last group narrower, its last vector padded with
-// zeros), and a group holds, input after input, the weights of its outputs.
+// zeros), and a group holds, input after input, the weights of its outputs,
+// widened to double (exactly) so that no step spends a conversion on them.
+// A group of at most `fewVectors` vectors also keeps, after each input's
+// doubles, the same weights as floats, two to a double's room.
 // With one lane and one vector per group that is W itself, row by row.
 struct SimdPath {
     const char* name;  // "plain" or the processor level ("AVX3", "AVX2", "SSE4", "NEON", ...)
     std::int32_t lanes;
     std::int32_t groupVectors;
+    std::int32_t fewVectors;
     // For each output j in order, for each input i in order:
     //   a[j] := float(double(a[j]) + double(W[j][i]) * double(x[i])).
     PackedProductFn accumulatePacked;
@@ -40,18 +44,18 @@ const std::vector<const SimdPath*>& AvailablePaths();
 // another level, such as avx2 or sse4) keeps to those loops, for comparing.
 const SimdPath& ChosenPath();
 
-// Floats of W (outputs x inputs, row by row) packed for the path.
+// Values of W (outputs x inputs, row by row) packed for the path.
 std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs);
 // packed must hold PackedSize floats.
 void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs,
-                 std::int32_t inputs, float* packed);
+                 std::int32_t inputs, double* packed);
 
 // The plain product straight from W, row by row (the reference of every path).
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
                        std::int32_t inputs);
 // W packed into scratch, then the path's product (for tests and one-off use).
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
-                         std::int32_t outputs, std::int32_t inputs, std::vector<float>& scratch);
+                         std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);
 
 inline void TanhInPlace(float* a, std::int32_t n) {
     ChosenPath().tanhInPlace(a, n);

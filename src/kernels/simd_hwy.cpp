@@ -22,57 +22,145 @@ using DF = hn::Rebind<float, D>;  // as many floats as D has doubles
 using V = hn::Vec<D>;
 using VF = hn::Vec<DF>;
 
-// Vectors per group: independent sums whose steps overlap in the processor.
+// Vectors per group: independent sums whose steps overlap in the processor
+// (as many as the registers hold with room to spare).
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_SVE || \
+    HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 || HWY_TARGET == HWY_SVE2_128 || \
+    HWY_TARGET == HWY_NEON
+constexpr int kGroup = 16;
+#else
 constexpr int kGroup = 8;
+#endif
+// Groups of up to this many vectors sum in float (FewBlock), where the
+// processor fuses a float step (without, the float sums seldom agree).
+#if HWY_NATIVE_FMA
+constexpr int kFewVectors = 4;
+#else
+constexpr int kFewVectors = 0;
+#endif
 // Room for one vector of floats on any target.
 constexpr std::size_t kMaxFloatLanes = HWY_MAX_BYTES / sizeof(float);
 
-// acc := the float nearest to acc + w * x. The product of two floats is exact
+// acc := the float nearest to acc + w * x, w a float widened to double. The product of two floats is exact
 // in double, so fusing it into the sum rounds once, as the plain loop does;
 // the sum then rounds to double and to float in turn, as the plain loop does.
-HWY_INLINE VF Step(VF acc, VF w, V x) {
+HWY_INLINE VF Step(VF acc, V w, V x) {
     const D d;
     const DF df;
-    return hn::DemoteTo(df, hn::MulAdd(hn::PromoteTo(d, w), x, hn::PromoteTo(d, acc)));
+    return hn::DemoteTo(df, hn::MulAdd(w, x, hn::PromoteTo(d, acc)));
 }
 
-// `Vectors` vectors of outputs from a; w is their packed block, one vector
-// per input after another.
+// The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
 template <int Vectors>
-HWY_NOINLINE void Block(const float* HWY_RESTRICT w, const float* HWY_RESTRICT x,
-                        float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
-    const D d;
+HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors]) {
     const DF df;
     const std::size_t n = hn::Lanes(df);
+    if (valid == static_cast<std::int32_t>(Vectors * n)) {
+        for (int v = 0; v < Vectors; ++v) acc[v] = hn::LoadU(df, a + v * n);
+        return;
+    }
     HWY_ALIGN float start[kGroup * kMaxFloatLanes] = {};
     for (std::int32_t m = 0; m < valid; ++m) start[m] = a[m];
-    VF acc[Vectors];
     for (int v = 0; v < Vectors; ++v) acc[v] = hn::Load(df, start + v * n);
-    for (std::int32_t i = 0; i < inputs; ++i) {
-        const V xi = hn::Set(d, static_cast<double>(x[i]));
-        for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], hn::LoadU(df, w + v * n), xi);
-        w += Vectors * n;
-    }
+}
+
+template <int Vectors>
+HWY_INLINE void StoreOutputs(const VF acc[Vectors], std::int32_t valid, float* a) {
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
     if (valid == static_cast<std::int32_t>(Vectors * n)) {
         for (int v = 0; v < Vectors; ++v) hn::StoreU(acc[v], df, a + v * n);
         return;
     }
-    for (int v = 0; v < Vectors; ++v) hn::Store(acc[v], df, start + v * n);
-    for (std::int32_t m = 0; m < valid; ++m) a[m] = start[m];
+    HWY_ALIGN float done[kGroup * kMaxFloatLanes];
+    for (int v = 0; v < Vectors; ++v) hn::Store(acc[v], df, done + v * n);
+    for (std::int32_t m = 0; m < valid; ++m) a[m] = done[m];
 }
 
-using BlockFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
+// `Vectors` vectors of outputs from a; w is their packed block, one vector
+// per input after another. Each step waits for the previous one's two
+// conversions: quick enough when many vectors share the wait.
+template <int Vectors>
+HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+                        float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
+    const D d;
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    VF acc[Vectors];
+    LoadOutputs<Vectors>(a, valid, acc);
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        const V xi = hn::Set(d, static_cast<double>(x[i]));
+        for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], hn::LoadU(d, w + v * n), xi);
+        w += Vectors * n;
+    }
+    StoreOutputs<Vectors>(acc, valid, a);
+}
 
-void AccumulatePacked(const float* w, const float* x, float* a, std::int32_t outputs,
+// As Block for few vectors, whose sums would wait on the conversions at every
+// step: the sums run in float with a fused step, which rounds once where the
+// plain loop rounds twice (to double, then to float). Beside them, off the
+// chain, each step is redone as the plain loop does it from the same value;
+// the two differ only where the double rounding lands on a float tie, and
+// then the block is summed again the plain way.
+template <int Vectors>
+HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+                           float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
+    const D d;
+    const DF df;
+    const hn::RebindToUnsigned<DF> du;
+    const std::size_t n = hn::Lanes(df);
+    // Each input's doubles, then the same weights as floats.
+    const std::size_t room = Vectors * n + (Vectors * n + 1) / 2;
+    VF acc[Vectors];
+    LoadOutputs<Vectors>(a, valid, acc);
+    auto differ = hn::Zero(du);
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        const double* wd = w + i * room;
+        const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
+        const VF xf = hn::Set(df, x[i]);
+        const V xd = hn::Set(d, static_cast<double>(x[i]));
+        for (int v = 0; v < Vectors; ++v) {
+            const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
+            acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
+            differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
+        }
+    }
+    if (!hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)))) {
+        // Summed again from the start, which this block has not stored to yet.
+        LoadOutputs<Vectors>(a, valid, acc);
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            const V xd = hn::Set(d, static_cast<double>(x[i]));
+            for (int v = 0; v < Vectors; ++v)
+                acc[v] = Step(acc[v], hn::LoadU(d, w + i * room + v * n), xd);
+        }
+    }
+    StoreOutputs<Vectors>(acc, valid, a);
+}
+
+using BlockFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
+
+template <int Vectors>
+constexpr BlockFn Pick() {
+    if constexpr (Vectors <= kFewVectors)
+        return FewBlock<Vectors>;
+    else
+        return Block<Vectors>;
+}
+
+void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t outputs,
                       std::int32_t inputs) {
-    static constexpr BlockFn kBlocks[kGroup] = {Block<1>, Block<2>, Block<3>, Block<4>,
-                                                Block<5>, Block<6>, Block<7>, Block<8>};
+    static constexpr BlockFn kBlocks[] = {
+        Pick<1>(),  Pick<2>(),  Pick<3>(),  Pick<4>(),  Pick<5>(),  Pick<6>(),
+        Pick<7>(),  Pick<8>(),  Pick<9>(),  Pick<10>(), Pick<11>(), Pick<12>(),
+        Pick<13>(), Pick<14>(), Pick<15>(), Pick<16>()};
+    static_assert(std::size(kBlocks) >= kGroup);
     const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
     for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
         const std::int32_t valid = std::min(outputs - j, kGroup * n);
         const std::int32_t vectors = (valid + n - 1) / n;
         kBlocks[vectors - 1](w, x, a + j, inputs, valid);
-        w += std::int64_t{vectors} * n * inputs;
+        const std::int32_t width = vectors * n;
+        w += std::int64_t{vectors <= kFewVectors ? width + (width + 1) / 2 : width} * inputs;
     }
 }
 
@@ -84,9 +172,18 @@ HWY_INLINE V ExpM1(V x) {
     const V k = hn::Round(hn::Mul(x, hn::Set(d, kLog2e)));
     V r = hn::NegMulAdd(k, hn::Set(d, kLn2High), x);
     r = hn::NegMulAdd(k, hn::Set(d, kLn2Low), r);
-    V q = hn::Set(d, kInverseFactorial[kExpDegree]);
-    for (int m = kExpDegree - 1; m >= 1; --m)
-        q = hn::MulAdd(q, r, hn::Set(d, kInverseFactorial[m]));
+    // q = sum of r^(m-1) / m! for m = 1 .. 12, in pairs, fours and eights so
+    // that few of its steps wait on each other.
+    static_assert(kExpDegree == 12);
+    const auto c = [&d](int m) { return hn::Set(d, kInverseFactorial[m]); };
+    const V r2 = hn::Mul(r, r);
+    const V r4 = hn::Mul(r2, r2);
+    const V r8 = hn::Mul(r4, r4);
+    const V p1 = hn::MulAdd(c(2), r, c(1)), p3 = hn::MulAdd(c(4), r, c(3));
+    const V p5 = hn::MulAdd(c(6), r, c(5)), p7 = hn::MulAdd(c(8), r, c(7));
+    const V p9 = hn::MulAdd(c(10), r, c(9)), p11 = hn::MulAdd(c(12), r, c(11));
+    const V low = hn::MulAdd(hn::MulAdd(p7, r2, p5), r4, hn::MulAdd(p3, r2, p1));
+    const V q = hn::MulAdd(hn::MulAdd(p11, r2, p9), r8, low);
     // 2^k from the bits of k: adding 1.5 * 2^52 leaves k in the low bits.
     const V magic = hn::Set(d, 0x1.8p52);
     const auto ki = hn::Sub(hn::BitCast(di, hn::Add(k, magic)), hn::BitCast(di, magic));
@@ -132,7 +229,7 @@ HWY_INLINE void Lanes(float* a, const float* s, std::size_t count) {
         hn::StoreU(result, df, a);
         return;
     }
-    HWY_ALIGN float kept[kMaxFloatLanes], lo[kMaxFloatLanes], hi[kMaxFloatLanes];
+    HWY_ALIGN float kept[kMaxFloatLanes] = {}, lo[kMaxFloatLanes] = {}, hi[kMaxFloatLanes] = {};
     hn::Store(result, df, kept);
     hn::Store(low, df, lo);
     hn::Store(high, df, hi);
@@ -165,7 +262,7 @@ void SigmoidVector(float* a, std::int32_t n) {
 
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
-                               static_cast<std::int32_t>(hn::Lanes(DF())), kGroup,
+                               static_cast<std::int32_t>(hn::Lanes(DF())), kGroup, kFewVectors,
                                AccumulatePacked, TanhVector, SigmoidVector};
     return &path;
 }

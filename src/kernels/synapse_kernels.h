@@ -25,7 +25,7 @@ private:
     // sizes changed since the last packing (not per sample).
     void pack();
 
-    std::vector<float> packed_;
+    std::vector<double> packed_;
     std::uint64_t packedVersion_ = ~std::uint64_t{0};
     std::int32_t packedOutputs_ = -1;
     std::int32_t packedInputs_ = -1;

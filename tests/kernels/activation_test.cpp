@@ -213,7 +213,7 @@ TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
             std::vector<float> plain = a;
             AccumulateProduct(c.v.at("w").data(), x.data(), plain.data(), outputs, inputs);
             EXPECT_EQ(Bits(plain), Bits(c.v.at("y")));
-            std::vector<float> scratch;
+            std::vector<double> scratch;
             for (const SimdPath* fast : AvailablePaths()) {
                 std::vector<float> y = a;
                 AccumulateProductOn(*fast, c.v.at("w").data(), x.data(), y.data(), outputs, inputs,

@@ -34,7 +34,7 @@ std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
 // and more than one whole group; the input counts cover a single input, odd
 // counts, whole tiles and tails after them.
 TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
-    std::vector<float> scratch;
+    std::vector<double> scratch;
     for (const std::int32_t inputs : {1, 3, 8, 13, 64, 67}) {
         for (std::int32_t outputs = 1; outputs <= 130; ++outputs) {
             const std::vector<float> w = Spread(std::size_t(outputs) * inputs, outputs * 131 + inputs);
@@ -55,7 +55,7 @@ TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
 // The case the skipped remainder block showed: 64 inputs of 1 and weights of
 // 0.25 give 16 in every output.
 TEST(SimdPaths, ProductReachesTheLastOutputs) {
-    std::vector<float> scratch;
+    std::vector<double> scratch;
     for (const std::int32_t outputs : {25, 31, 57, 60, 63, 121, 127}) {
         const std::vector<float> w(std::size_t(outputs) * 64, 0.25f), x(64, 1.0f);
         for (const SimdPath* path : AvailablePaths()) {
@@ -63,6 +63,35 @@ TEST(SimdPaths, ProductReachesTheLastOutputs) {
             AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, 64, scratch);
             EXPECT_EQ(a, std::vector<float>(std::size_t(outputs), 16.0f))
                 << path->name << ", " << outputs << " outputs";
+        }
+    }
+}
+
+// 1 + w x is 1 + 2^-24 + 2^-57: rounded to double it is the tie 1 + 2^-24,
+// which goes to the even float 1, while rounding once would give 1 + 2^-23.
+// Paths that sum few outputs in float must notice and round as the plain loop.
+TEST(SimdPaths, ProductRoundsToDoubleFirstWhereThatLandsOnATie) {
+    const float w = std::ldexp(1.0f + std::ldexp(1.0f, -11), -24);
+    const float x = 1.0f - std::ldexp(1.0f, -11) + std::ldexp(1.0f, -22);
+    std::vector<double> scratch;
+    for (const std::int32_t outputs : {1, 10, 32, 60}) {
+        for (const std::int32_t inputs : {1, 5}) {
+            std::vector<float> weights(std::size_t(outputs) * inputs, 0.0f),
+                xs(std::size_t(inputs), 0.5f), start(std::size_t(outputs), 0.25f);
+            const std::int32_t j = outputs - 1, i = inputs / 2;
+            weights[std::size_t(j) * inputs + i] = w;
+            xs[std::size_t(i)] = x;
+            start[std::size_t(j)] = 1.0f;
+            std::vector<float> plain = start;
+            AccumulateProduct(weights.data(), xs.data(), plain.data(), outputs, inputs);
+            ASSERT_EQ(plain[std::size_t(j)], 1.0f);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> a = start;
+                AccumulateProductOn(*path, weights.data(), xs.data(), a.data(), outputs, inputs,
+                                    scratch);
+                EXPECT_EQ(Bits(a), Bits(plain))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+            }
         }
     }
 }
