@@ -5,11 +5,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "kernels/simd.h"
+#include "kernels/synapse_kernels.h"
 
 namespace velmora {
 namespace {
@@ -93,6 +97,60 @@ TEST(SimdPaths, ProductRoundsToDoubleFirstWhereThatLandsOnATie) {
                     << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
             }
         }
+    }
+}
+
+// The full synapse multiplies from a packed copy of its weights. Every way
+// of changing the weights or the sizes makes the next product use the new
+// ones: the kernel sums what the plain loop sums from its weights now.
+TEST(SimdPaths, FullSynapseFollowsEveryChangeOfItsWeights) {
+    struct Change {
+        std::string name;
+        std::function<void(NFullSynapseKernel&, NAxonKernel& in, NAxonKernel& out)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"written through parameters()",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.parameters()[7] = 3.5f; }},
+        {"loaded with setParameters",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
+             s.setParameters(Spread(std::size_t(s.parameterCount()), 99));
+         }},
+        {"randomized", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.randomize(); }},
+        {"jogged", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.jog(); }},
+        {"non-finite weights cleared",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
+             s.parameters()[0] = std::numeric_limits<float>::infinity();
+             s.sanitizeParameters();
+         }},
+        // 6 x 12 becomes 12 x 6: as many weights, kept, in another shape.
+        {"axons resized to the same weight count",
+         [](NFullSynapseKernel&, NAxonKernel& in, NAxonKernel& out) {
+             in.setSize(6);
+             out.setSize(12);
+         }},
+    };
+    for (const Change& change : changes) {
+        NAxonKernel in, out;
+        NFullSynapseKernel s;
+        ASSERT_TRUE(in.setSize(12) && out.setSize(6));
+        ASSERT_TRUE(in.addOutput(s) && s.addOutput(out));
+        const auto fire = [&] {
+            const std::vector<float> x = Spread(std::size_t(in.peCount()), 5);
+            std::copy(x.begin(), x.end(), in.currentFrame());
+            std::fill(out.currentFrame(), out.currentFrame() + out.peCount(), 0.0f);
+            std::vector<float> expected(std::size_t(out.peCount()), 0.0f);
+            AccumulateProduct(std::as_const(s).parameters().data(), x.data(), expected.data(),
+                              out.peCount(), in.peCount());
+            s.compute();
+            return std::pair{
+                Bits(std::vector<float>(out.currentFrame(), out.currentFrame() + out.peCount())),
+                Bits(expected)};
+        };
+        fire();
+        change.apply(s, in, out);
+        ASSERT_EQ(s.parameterCount(), 72) << change.name;
+        const auto [got, expected] = fire();
+        EXPECT_EQ(got, expected) << change.name;
     }
 }
 
