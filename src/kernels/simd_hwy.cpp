@@ -90,6 +90,8 @@ HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT 
     LoadOutputs<Vectors>(a, valid, acc);
     for (std::int32_t i = 0; i < inputs; ++i) {
         const V xi = hn::Set(d, static_cast<double>(x[i]));
+        // Unrolled at any optimisation level, so that the sums stay in registers.
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], hn::LoadU(d, w + v * n), xi);
         w += Vectors * n;
     }
@@ -119,6 +121,7 @@ HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRI
         const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
         const VF xf = hn::Set(df, x[i]);
         const V xd = hn::Set(d, static_cast<double>(x[i]));
+#pragma GCC unroll 16
         for (int v = 0; v < Vectors; ++v) {
             const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
             acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
