@@ -123,28 +123,29 @@ int main(int argc, char** argv) {
     // sums the processor's units for these bound the rate (measured here).
     const double limit = peak::MultiplyAddsPerNanosecond();
     const double ghz = benchmark::CPUInfo::Get().cycles_per_second / 1e9;
-    std::printf("\nforward throughput, velmora (%s) / FANN (samples per second):\n",
-                SimdLevel());
+    std::printf("\nforward throughput, velmora (%s) / FANN (samples per second):\n", SimdLevel());
     struct Shape {
         const char* sizes;
         double multiplyAdds;
     };
-    for (const Shape shape : {Shape{"64/256/10", 64.0 * 256 + 256 * 10},
-                              Shape{"64/32/10", 64.0 * 32 + 32 * 10},
-                              Shape{"64/60/10", 64.0 * 60 + 60 * 10}}) {
+    for (const Shape shape :
+         {Shape{"64/256/10", 64.0 * 256 + 256 * 10}, Shape{"64/32/10", 64.0 * 32 + 32 * 10},
+          Shape{"64/60/10", 64.0 * 60 + 60 * 10}}) {
         const std::string ours = std::string("Ours/") + shape.sizes,
                           fann = std::string("Fann/") + shape.sizes;
         auto a = reporter.rates.find(ours), b = reporter.rates.find(fann);
         if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) continue;
         const double perNs = a->second * shape.multiplyAdds / 1e9;
-        std::printf("  %-10s %12.0f vs %12.0f   ratio %.2f   %5.2f multiply-adds/ns, %3.0f%% of "
-                    "the limit\n",
-                    shape.sizes, a->second, b->second, a->second / b->second, perNs,
-                    limit > 0 ? 100.0 * perNs / limit : 0.0);
+        std::printf(
+            "  %-10s %12.0f vs %12.0f   ratio %.2f   %5.2f multiply-adds/ns, %3.0f%% of "
+            "the limit\n",
+            shape.sizes, a->second, b->second, a->second / b->second, perNs,
+            limit > 0 ? 100.0 * perNs / limit : 0.0);
     }
-    std::printf("limit of the product's step on this machine: %.2f multiply-adds/ns "
-                "(%.2f per cycle at the reported %.2f GHz)\n",
-                limit, ghz > 0 ? limit / ghz : 0.0, ghz);
+    std::printf(
+        "limit of the product's step on this machine: %.2f multiply-adds/ns "
+        "(%.2f per cycle at the reported %.2f GHz)\n",
+        limit, ghz > 0 ? limit / ghz : 0.0, ghz);
     benchmark::Shutdown();
     return 0;
 }

@@ -107,8 +107,8 @@ std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t
     return size;
 }
 
-void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs,
-                 std::int32_t inputs, double* packed) {
+void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                 double* packed) {
     for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
         const std::int32_t width = GroupWidth(path, outputs, j0);
         const std::int32_t room = InputRoom(path, width);
@@ -118,7 +118,8 @@ void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs,
                 column[k] = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
                 packed[k] = double{column[k]};
             }
-            if (room > width) std::memcpy(packed + width, column, sizeof(float) * (room - width) * 2);
+            if (room > width)
+                std::memcpy(packed + width, column, sizeof(float) * (room - width) * 2);
             packed += room;
         }
     }

@@ -10,8 +10,7 @@
 namespace velmora {
 
 // (packed weights, x, a, outputs, inputs); see SimdPath::accumulatePacked.
-using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t,
-                                 std::int32_t);
+using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
 
 // The loops of one processor level.
@@ -47,8 +46,8 @@ const SimdPath& ChosenPath();
 // Values of W (outputs x inputs, row by row) packed for the path.
 std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs);
 // packed must hold PackedSize floats.
-void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs,
-                 std::int32_t inputs, double* packed);
+void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                 double* packed);
 
 // The plain product straight from W, row by row (the reference of every path).
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,

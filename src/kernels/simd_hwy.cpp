@@ -24,7 +24,7 @@ using VF = hn::Vec<DF>;
 
 // Vectors per group: independent sums whose steps overlap in the processor
 // (as many as the registers hold with room to spare).
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_SVE || \
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_SVE ||      \
     HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 || HWY_TARGET == HWY_SVE2_128 || \
     HWY_TARGET == HWY_NEON
 constexpr int kGroup = 16;
@@ -41,9 +41,9 @@ constexpr int kFewVectors = 0;
 // Room for one vector of floats on any target.
 constexpr std::size_t kMaxFloatLanes = HWY_MAX_BYTES / sizeof(float);
 
-// acc := the float nearest to acc + w * x, w a float widened to double. The product of two floats is exact
-// in double, so fusing it into the sum rounds once, as the plain loop does;
-// the sum then rounds to double and to float in turn, as the plain loop does.
+// acc := the float nearest to acc + w * x, w a float widened to double. The
+// product of two floats is exact in double, so fusing it into the sum rounds
+// once, as the plain loop's sum does; that sum then rounds to float.
 HWY_INLINE VF Step(VF acc, V w, V x) {
     const D d;
     const DF df;
@@ -152,10 +152,10 @@ constexpr BlockFn Pick() {
 
 void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t outputs,
                       std::int32_t inputs) {
-    static constexpr BlockFn kBlocks[] = {
-        Pick<1>(),  Pick<2>(),  Pick<3>(),  Pick<4>(),  Pick<5>(),  Pick<6>(),
-        Pick<7>(),  Pick<8>(),  Pick<9>(),  Pick<10>(), Pick<11>(), Pick<12>(),
-        Pick<13>(), Pick<14>(), Pick<15>(), Pick<16>()};
+    static constexpr BlockFn kBlocks[] = {Pick<1>(),  Pick<2>(),  Pick<3>(),  Pick<4>(),
+                                          Pick<5>(),  Pick<6>(),  Pick<7>(),  Pick<8>(),
+                                          Pick<9>(),  Pick<10>(), Pick<11>(), Pick<12>(),
+                                          Pick<13>(), Pick<14>(), Pick<15>(), Pick<16>()};
     static_assert(std::size(kBlocks) >= kGroup);
     const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
     for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
@@ -265,8 +265,12 @@ void SigmoidVector(float* a, std::int32_t n) {
 
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
-                               static_cast<std::int32_t>(hn::Lanes(DF())), kGroup, kFewVectors,
-                               AccumulatePacked, TanhVector, SigmoidVector};
+                               static_cast<std::int32_t>(hn::Lanes(DF())),
+                               kGroup,
+                               kFewVectors,
+                               AccumulatePacked,
+                               TanhVector,
+                               SigmoidVector};
     return &path;
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,14 +34,15 @@ std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
     return v;
 }
 
-// Output counts 1 to 130 cover every remainder of 8, 16, 32 and 64 outputs
-// and more than one whole group; the input counts cover a single input, odd
-// counts, whole tiles and tails after them.
+// Output counts 1 to 130 cover every remainder of the vector widths and more
+// than one whole group on every path (the widest holds 128 outputs); the input counts cover a
+// single input, odd counts, whole tiles and tails after them.
 TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
     std::vector<double> scratch;
     for (const std::int32_t inputs : {1, 3, 8, 13, 64, 67}) {
         for (std::int32_t outputs = 1; outputs <= 130; ++outputs) {
-            const std::vector<float> w = Spread(std::size_t(outputs) * inputs, outputs * 131 + inputs);
+            const std::vector<float> w =
+                Spread(std::size_t(outputs) * inputs, outputs * 131 + inputs);
             const std::vector<float> x = Spread(std::size_t(inputs), inputs + 7);
             const std::vector<float> start = Spread(std::size_t(outputs), outputs + 3);
             std::vector<float> plain = start;
