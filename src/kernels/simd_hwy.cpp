@@ -116,16 +116,24 @@ HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRI
     VF acc[Vectors];
     LoadOutputs<Vectors>(a, valid, acc);
     auto differ = hn::Zero(du);
-    for (std::int32_t i = 0; i < inputs; ++i) {
-        const double* wd = w + i * room;
-        const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
-        const VF xf = hn::Set(df, x[i]);
-        const V xd = hn::Set(d, static_cast<double>(x[i]));
+    // The inputs widened beforehand a stretch at a time, so that a step
+    // spends no arithmetic on widening and spreading its input.
+    constexpr std::int32_t kStretch = 256;
+    HWY_ALIGN double wide[kStretch];
+    for (std::int32_t from = 0; from < inputs; from += kStretch) {
+        const std::int32_t count = std::min(kStretch, inputs - from);
+        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        for (std::int32_t k = 0; k < count; ++k) {
+            const double* wd = w + (from + k) * room;
+            const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
+            const VF xf = hn::Set(df, x[from + k]);
+            const V xd = hn::Set(d, wide[k]);
 #pragma GCC unroll 16
-        for (int v = 0; v < Vectors; ++v) {
-            const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
-            acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
-            differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
+            for (int v = 0; v < Vectors; ++v) {
+                const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
+                acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
+                differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
+            }
         }
     }
     if (!hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)))) {
