@@ -1,5 +1,6 @@
-// Forward throughput of two layered networks fired through our kernels,
-// side by side with the FANN library on the same sizes, in one run.
+// Forward throughput of three layered networks fired through our kernels,
+// side by side with the FANN library on the same sizes, in one run, and how
+// near the product comes to the machine's limit for its instructions.
 #include <benchmark/benchmark.h>
 #include <floatfann.h>
 
@@ -85,8 +86,9 @@ void Fann(benchmark::State& state) {
     state.SetLabel("FANN fann_run");
 }
 
-BENCHMARK(Ours)->Args({64, 256, 10})->Args({64, 32, 10});
-BENCHMARK(Fann)->Args({64, 256, 10})->Args({64, 32, 10});
+// The third shape's hidden width is not a whole number of vectors.
+BENCHMARK(Ours)->Args({64, 256, 10})->Args({64, 32, 10})->Args({64, 60, 10});
+BENCHMARK(Fann)->Args({64, 256, 10})->Args({64, 32, 10})->Args({64, 60, 10});
 
 // Keeps each run's rate so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -108,18 +110,42 @@ public:
 
 }  // namespace
 
+namespace peak {
+double MultiplyAddsPerNanosecond();
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nforward throughput, velmora / FANN (samples per second):\n");
-    for (const char* sizes : {"64/256/10", "64/32/10"}) {
-        const std::string ours = std::string("Ours/") + sizes, fann = std::string("Fann/") + sizes;
+    // The limit: every step of a sum is one multiply-add in double and a
+    // round trip through float (two conversions); with enough independent
+    // sums the processor's units for these bound the rate (measured here).
+    const double limit = peak::MultiplyAddsPerNanosecond();
+    const double ghz = benchmark::CPUInfo::Get().cycles_per_second / 1e9;
+    std::printf("\nforward throughput, velmora (%s) / FANN (samples per second):\n", SimdLevel());
+    struct Shape {
+        const char* sizes;
+        double multiplyAdds;
+    };
+    for (const Shape shape :
+         {Shape{"64/256/10", 64.0 * 256 + 256 * 10}, Shape{"64/32/10", 64.0 * 32 + 32 * 10},
+          Shape{"64/60/10", 64.0 * 60 + 60 * 10}}) {
+        const std::string ours = std::string("Ours/") + shape.sizes,
+                          fann = std::string("Fann/") + shape.sizes;
         auto a = reporter.rates.find(ours), b = reporter.rates.find(fann);
         if (a == reporter.rates.end() || b == reporter.rates.end() || b->second <= 0) continue;
-        std::printf("  %-10s %12.0f vs %12.0f   ratio %.2f\n", sizes, a->second, b->second,
-                    a->second / b->second);
+        const double perNs = a->second * shape.multiplyAdds / 1e9;
+        std::printf(
+            "  %-10s %12.0f vs %12.0f   ratio %.2f   %5.2f multiply-adds/ns, %3.0f%% of "
+            "the limit\n",
+            shape.sizes, a->second, b->second, a->second / b->second, perNs,
+            limit > 0 ? 100.0 * perNs / limit : 0.0);
     }
+    std::printf(
+        "limit of the product's step on this machine: %.2f multiply-adds/ns "
+        "(%.2f per cycle at the reported %.2f GHz)\n",
+        limit, ghz > 0 ? limit / ghz : 0.0, ghz);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release in build-bench/ and runs the forward
-# throughput comparison with FANN. Extra arguments go to Google Benchmark.
+# Builds the benchmarks in build-bench/ with the configuration the README's
+# commands build (RelWithDebInfo) and runs the forward throughput comparison
+# with FANN. Extra arguments go to Google Benchmark.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
-install_packages cmake g++ make libbenchmark-dev libfann-dev
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DVELMORA_TESTS=OFF \
-  -DVELMORA_GUI=OFF > /dev/null
+install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON \
+  -DVELMORA_TESTS=OFF -DVELMORA_GUI=OFF > /dev/null
 cmake --build build-bench -j2 --target forward_bench
-# Repetitions of the four benchmarks run interleaved in random order, so that a
+# Repetitions of the benchmarks run interleaved in random order, so that a
 # machine slowing down or speeding up touches both sides of each ratio alike.
 ./build-bench/bench/forward_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"

@@ -12,7 +12,7 @@ root="$(pwd)"
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
 
-packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
           clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev fonts-dejavu-core
           xvfb xdotool)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here

@@ -89,6 +89,7 @@ void NKernel::randomize() {
 
 void NKernel::setParameters(std::span<const float> values) {
     std::copy_n(values.begin(), std::min(values.size(), parameters_.size()), parameters_.begin());
+    ++weightsVersion_;
 }
 
 void NKernel::setActivityAccess(NSpatialAccess* access) {

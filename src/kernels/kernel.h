@@ -89,7 +89,13 @@ public:
     virtual float* currentFrame() const = 0;
 
     std::span<const float> parameters() const { return parameters_; }
-    std::span<float> parameters() { return parameters_; }
+    // For writing: whatever was derived from the weights is derived again.
+    std::span<float> parameters() {
+        ++weightsVersion_;
+        return parameters_;
+    }
+    // Changes whenever the weights may have changed.
+    std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }
     // Loaded weights: the leading values that fit; later parameters keep theirs.
     void setParameters(std::span<const float> values);
@@ -122,6 +128,7 @@ protected:
     std::int32_t peCount_ = 0;
     std::int32_t depth_ = 0;
     FloatBlock parameters_;
+    std::uint64_t weightsVersion_ = 0;
     NKernel* downstream_ = nullptr;
     NSpatialAccess* activityAccess_ = nullptr;
     NSpatialAccess* weightsAccess_ = nullptr;

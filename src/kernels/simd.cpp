@@ -1,16 +1,16 @@
 #include "kernels/simd.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace velmora {
 
-#if defined(__x86_64__)
-// Built for their processors in files of their own; only used after asking the processor.
-extern const SimdPath kAvx2Path;
-extern const SimdPath kAvx512Path;
-#endif
+// The vector levels Highway built for and this processor has, best first.
+std::vector<const SimdPath*> VectorPaths();
 
 float TanhOf(float s) {
     return static_cast<float>(std::tanh(double{s}));
@@ -20,15 +20,27 @@ float SigmoidOf(float s) {
     return static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
 }
 
-namespace {
-
-void AccumulateProductPlain(const float* w, const float* x, float* a, std::int32_t outputs,
-                            std::int32_t inputs) {
+void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
+                       std::int32_t inputs) {
     for (std::int32_t j = 0; j < outputs; ++j) {
         const float* row = w + std::int64_t{j} * inputs;
         float sum = a[j];
         for (std::int32_t i = 0; i < inputs; ++i)
             sum = static_cast<float>(double{sum} + double{row[i]} * double{x[i]});
+        a[j] = sum;
+    }
+}
+
+namespace {
+
+// The plain loop on W widened to double, which rounds as the loop on floats.
+void AccumulatePackedPlain(const double* w, const float* x, float* a, std::int32_t outputs,
+                           std::int32_t inputs) {
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const double* row = w + std::int64_t{j} * inputs;
+        float sum = a[j];
+        for (std::int32_t i = 0; i < inputs; ++i)
+            sum = static_cast<float>(double{sum} + row[i] * double{x[i]});
         a[j] = sum;
     }
 }
@@ -41,16 +53,35 @@ void SigmoidPlain(float* a, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) a[i] = SigmoidOf(a[i]);
 }
 
-const SimdPath kPlainPath{"plain", AccumulateProductPlain, TanhPlain, SigmoidPlain};
+// One lane, one vector per group: the packed weights are W itself.
+const SimdPath kPlainPath{"plain", 1, 1, 0, AccumulatePackedPlain, TanhPlain, SigmoidPlain};
+
+std::vector<const SimdPath*> Paths() {
+    std::vector<const SimdPath*> paths{&kPlainPath};
+    for (const SimdPath* p : VectorPaths()) paths.push_back(p);
+    return paths;
+}
 
 const SimdPath& Choose() {
-    const char* setting = std::getenv("VELMORA_SIMD");
-    if (setting && std::strcmp(setting, "plain") == 0) return kPlainPath;
-    const bool avx2Only = setting && std::strcmp(setting, "avx2") == 0;
-    if (!avx2Only)
-        if (const SimdPath* fastest = Avx512PathIfSupported()) return *fastest;
-    const SimdPath* fast = Avx2PathIfSupported();
-    return fast ? *fast : kPlainPath;
+    const std::vector<const SimdPath*>& paths = AvailablePaths();
+    if (const char* setting = std::getenv("VELMORA_SIMD"))
+        for (const SimdPath* p : paths)
+            if (strcasecmp(setting, p->name) == 0) return *p;
+    return paths.size() > 1 ? *paths[1] : kPlainPath;
+}
+
+// No path groups more outputs than this.
+constexpr std::int32_t kMaxGroupOutputs = 1024;
+
+// Outputs of the group that starts at j0, rounded up to whole vectors.
+std::int32_t GroupWidth(const SimdPath& path, std::int32_t outputs, std::int32_t j0) {
+    const std::int32_t valid = std::min(outputs - j0, path.lanes * path.groupVectors);
+    return (valid + path.lanes - 1) / path.lanes * path.lanes;
+}
+
+// Doubles' room that one input takes in the group of that width.
+std::int32_t InputRoom(const SimdPath& path, std::int32_t width) {
+    return width / path.lanes <= path.fewVectors ? width + (width + 1) / 2 : width;
 }
 
 }  // namespace
@@ -59,25 +90,46 @@ const SimdPath& PlainPath() {
     return kPlainPath;
 }
 
-const SimdPath* Avx2PathIfSupported() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &kAvx2Path;
-#endif
-    return nullptr;
-}
-
-const SimdPath* Avx512PathIfSupported() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
-        __builtin_cpu_supports("fma"))
-        return &kAvx512Path;
-#endif
-    return nullptr;
+const std::vector<const SimdPath*>& AvailablePaths() {
+    static const std::vector<const SimdPath*> paths = Paths();
+    return paths;
 }
 
 const SimdPath& ChosenPath() {
     static const SimdPath& path = Choose();
     return path;
+}
+
+std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs) {
+    std::int64_t size = 0;
+    for (std::int32_t j = 0; j < outputs; j += path.lanes * path.groupVectors)
+        size += std::int64_t{InputRoom(path, GroupWidth(path, outputs, j))} * inputs;
+    return size;
+}
+
+void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                 double* packed) {
+    for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
+        const std::int32_t width = GroupWidth(path, outputs, j0);
+        const std::int32_t room = InputRoom(path, width);
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            float column[kMaxGroupOutputs + 1] = {};
+            for (std::int32_t k = 0; k < width; ++k) {
+                column[k] = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
+                packed[k] = double{column[k]};
+            }
+            if (room > width)
+                std::memcpy(packed + width, column, sizeof(float) * (room - width) * 2);
+            packed += room;
+        }
+    }
+}
+
+void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
+                         std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch) {
+    scratch.resize(static_cast<std::size_t>(PackedSize(path, outputs, inputs)));
+    PackWeights(path, w, outputs, inputs, scratch.data());
+    path.accumulatePacked(scratch.data(), x, a, outputs, inputs);
 }
 
 }  // namespace velmora

@@ -1,40 +1,61 @@
 // Hot loops with processor-specific versions, chosen once at run time. Every
 // version gives the same floats as the plain one: the products and sums in the
-// same order, nothing fused, and transfer functions that fall back to the
-// library wherever their own result could round to another float.
+// same order with the same roundings, and transfer functions that fall back to
+// the library wherever their own result could round to another float.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
-using AccumulateProductFn = void (*)(const float*, const float*, float*, std::int32_t,
-                                     std::int32_t);
+// (packed weights, x, a, outputs, inputs); see SimdPath::accumulatePacked.
+using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
 
 // The loops of one processor level.
+//
+// The product reads the weights packed for the path, so that each step loads
+// one whole vector: the outputs fall into groups of `groupVectors` vectors of
+// `lanes` outputs (the last group narrower, its last vector padded with
+// zeros), and a group holds, input after input, the weights of its outputs,
+// widened to double (exactly) so that no step spends a conversion on them.
+// A group of at most `fewVectors` vectors also keeps, after each input's
+// doubles, the same weights as floats, two to a double's room.
+// With one lane and one vector per group that is W itself, row by row.
 struct SimdPath {
-    const char* name;  // "plain", "avx2" or "avx512"
+    const char* name;  // "plain" or the processor level ("AVX3", "AVX2", "SSE4", "NEON", ...)
+    std::int32_t lanes;
+    std::int32_t groupVectors;
+    std::int32_t fewVectors;
     // For each output j in order, for each input i in order:
-    //   a[j] := float(double(a[j]) + double(w[j * inputs + i]) * double(x[i])).
-    AccumulateProductFn accumulateProduct;
+    //   a[j] := float(double(a[j]) + double(W[j][i]) * double(x[i])).
+    PackedProductFn accumulatePacked;
     // a[i] := TanhOf(a[i]) and a[i] := SigmoidOf(a[i]) for i below n.
     TransferFn tanhInPlace;
     TransferFn sigmoidInPlace;
 };
 
 const SimdPath& PlainPath();
-// Null where the processor lacks the instructions.
-const SimdPath* Avx2PathIfSupported();
-const SimdPath* Avx512PathIfSupported();
-// The fastest path this processor has; VELMORA_SIMD=plain or avx2 keeps to
-// those loops (for comparing).
+// Every path this processor can run, the plain one first.
+const std::vector<const SimdPath*>& AvailablePaths();
+// The fastest path this processor has; VELMORA_SIMD=plain (or the name of
+// another level, such as avx2 or sse4) keeps to those loops, for comparing.
 const SimdPath& ChosenPath();
 
-inline void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
-                              std::int32_t inputs) {
-    ChosenPath().accumulateProduct(w, x, a, outputs, inputs);
-}
+// Values of W (outputs x inputs, row by row) packed for the path.
+std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs);
+// packed must hold PackedSize floats.
+void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                 double* packed);
+
+// The plain product straight from W, row by row (the reference of every path).
+void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
+                       std::int32_t inputs);
+// W packed into scratch, then the path's product (for tests and one-off use).
+void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
+                         std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);
+
 inline void TanhInPlace(float* a, std::int32_t n) {
     ChosenPath().tanhInPlace(a, n);
 }

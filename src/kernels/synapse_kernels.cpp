@@ -11,7 +11,24 @@ void NFullSynapseKernel::compute() {
     const float* x = currentFrame();
     float* a = outputAxon()->currentFrame();
     if (!x || !a) return;
-    AccumulateProduct(parameters_.data(), x, a, inputCount_, peCount_);
+    if (packedVersion_ != weightsVersion_ || packedOutputs_ != inputCount_ ||
+        packedInputs_ != peCount_)
+        pack();
+    ChosenPath().accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
+}
+
+void NFullSynapseKernel::notifyWeights() {
+    ++weightsVersion_;
+    NSynapseKernel::notifyWeights();
+}
+
+void NFullSynapseKernel::pack() {
+    const SimdPath& path = ChosenPath();
+    packed_.resize(static_cast<std::size_t>(PackedSize(path, inputCount_, peCount_)));
+    PackWeights(path, parameters_.data(), inputCount_, peCount_, packed_.data());
+    packedVersion_ = weightsVersion_;
+    packedOutputs_ = inputCount_;
+    packedInputs_ = peCount_;
 }
 
 std::int64_t NConnectionTable::total() const {

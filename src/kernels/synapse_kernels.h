@@ -19,6 +19,17 @@ public:
     }
     // For each output j in order, for each input i in order: a[j] += W[j][i] x[i].
     void compute() override;
+    void notifyWeights() override;
+
+private:
+    // The weights packed for the chosen path, refreshed when they or the
+    // sizes changed since the last packing (not per sample).
+    void pack();
+
+    std::vector<double, BudgetAllocator<double>> packed_;  // counted like the weights
+    std::uint64_t packedVersion_ = ~std::uint64_t{0};
+    std::int32_t packedOutputs_ = -1;
+    std::int32_t packedInputs_ = -1;
 };
 
 // The targets of one source PE, ascending and without duplicates.

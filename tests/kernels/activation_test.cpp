@@ -117,9 +117,7 @@ TEST(GoldenVectors, EveryAxonKernel) {
         if (kind == "tanh" || kind == "sigmoid") {
             // Every processor path's transfer, from the same stored sums.
             const float beta = std::stof(c.header[1]);
-            for (const SimdPath* path :
-                 {&PlainPath(), Avx2PathIfSupported(), Avx512PathIfSupported()}) {
-                if (!path) continue;
+            for (const SimdPath* path : AvailablePaths()) {
                 std::vector<float> s(x.size());
                 for (std::size_t i = 0; i < x.size(); ++i) s[i] = beta * x[i] + c.v.at("b")[i];
                 (kind == "tanh" ? path->tanhInPlace : path->sigmoidInPlace)(
@@ -171,8 +169,7 @@ TEST(Transfers, EveryPathRoundsAsTheLibrary) {
     for (float& v : tanh) v = TanhOf(v);
     for (float& v : sigmoid) v = SigmoidOf(v);
     const auto n = static_cast<std::int32_t>(s.size());
-    for (const SimdPath* path : {Avx2PathIfSupported(), Avx512PathIfSupported()}) {
-        if (!path) continue;
+    for (const SimdPath* path : AvailablePaths()) {
         for (std::int32_t length : {n, 1, 3, 7, 13}) {  // whole vectors and every tail
             std::vector<float> t(s.begin(), s.begin() + length), g = t;
             path->tanhInPlace(t.data(), length);
@@ -214,13 +211,13 @@ TEST(GoldenVectors, SynapsesSumInTheirOrderOnEveryProcessorPath) {
             const auto outputs = static_cast<std::int32_t>(a.size());
             const auto inputs = static_cast<std::int32_t>(x.size());
             std::vector<float> plain = a;
-            PlainPath().accumulateProduct(c.v.at("w").data(), x.data(), plain.data(), outputs,
-                                          inputs);
+            AccumulateProduct(c.v.at("w").data(), x.data(), plain.data(), outputs, inputs);
             EXPECT_EQ(Bits(plain), Bits(c.v.at("y")));
-            for (const SimdPath* fast : {Avx2PathIfSupported(), Avx512PathIfSupported()}) {
-                if (!fast) continue;
+            std::vector<double> scratch;
+            for (const SimdPath* fast : AvailablePaths()) {
                 std::vector<float> y = a;
-                fast->accumulateProduct(c.v.at("w").data(), x.data(), y.data(), outputs, inputs);
+                AccumulateProductOn(*fast, c.v.at("w").data(), x.data(), y.data(), outputs, inputs,
+                                    scratch);
                 EXPECT_EQ(Bits(y), Bits(c.v.at("y"))) << fast->name;
             }
         }

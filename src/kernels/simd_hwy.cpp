@@ -1,0 +1,307 @@
+// The vector versions of the hot loops, written once and compiled by Highway
+// for every processor level it knows (AVX-512, AVX2, SSE4, NEON, SVE, ...);
+// the level is chosen at run time. Each keeps the plain loops' floats: every
+// step of a sum is rounded to float as the plain loop rounds it, and the
+// transfers fall back to the library wherever their result could round to
+// another float.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "kernels/simd_hwy.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "kernels/simd.h"
+#include "kernels/simd_constants.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace velmora {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using DF = hn::Rebind<float, D>;  // as many floats as D has doubles
+using V = hn::Vec<D>;
+using VF = hn::Vec<DF>;
+
+// Vectors per group: independent sums whose steps overlap in the processor
+// (as many as the registers hold with room to spare).
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_SVE ||      \
+    HWY_TARGET == HWY_SVE2 || HWY_TARGET == HWY_SVE_256 || HWY_TARGET == HWY_SVE2_128 || \
+    HWY_TARGET == HWY_NEON
+constexpr int kGroup = 16;
+#else
+constexpr int kGroup = 8;
+#endif
+// Groups of up to this many vectors sum in float (FewBlock), where the
+// processor fuses a float step (without, the float sums seldom agree).
+#if HWY_NATIVE_FMA
+constexpr int kFewVectors = 4;
+#else
+constexpr int kFewVectors = 0;
+#endif
+// Room for one vector of floats on any target.
+constexpr std::size_t kMaxFloatLanes = HWY_MAX_BYTES / sizeof(float);
+
+// acc := the float nearest to acc + w * x, w a float widened to double. The
+// product of two floats is exact in double, so fusing it into the sum rounds
+// once, as the plain loop's sum does; that sum then rounds to float.
+HWY_INLINE VF Step(VF acc, V w, V x) {
+    const D d;
+    const DF df;
+    return hn::DemoteTo(df, hn::MulAdd(w, x, hn::PromoteTo(d, acc)));
+}
+
+// The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
+template <int Vectors>
+HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors]) {
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    if (valid == static_cast<std::int32_t>(Vectors * n)) {
+        for (int v = 0; v < Vectors; ++v) acc[v] = hn::LoadU(df, a + v * n);
+        return;
+    }
+    HWY_ALIGN float start[kGroup * kMaxFloatLanes] = {};
+    for (std::int32_t m = 0; m < valid; ++m) start[m] = a[m];
+    for (int v = 0; v < Vectors; ++v) acc[v] = hn::Load(df, start + v * n);
+}
+
+template <int Vectors>
+HWY_INLINE void StoreOutputs(const VF acc[Vectors], std::int32_t valid, float* a) {
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    if (valid == static_cast<std::int32_t>(Vectors * n)) {
+        for (int v = 0; v < Vectors; ++v) hn::StoreU(acc[v], df, a + v * n);
+        return;
+    }
+    HWY_ALIGN float done[kGroup * kMaxFloatLanes];
+    for (int v = 0; v < Vectors; ++v) hn::Store(acc[v], df, done + v * n);
+    for (std::int32_t m = 0; m < valid; ++m) a[m] = done[m];
+}
+
+// `Vectors` vectors of outputs from a; w is their packed block, one vector
+// per input after another. Each step waits for the previous one's two
+// conversions: quick enough when many vectors share the wait.
+template <int Vectors>
+HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+                        float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
+    const D d;
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    VF acc[Vectors];
+    LoadOutputs<Vectors>(a, valid, acc);
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        const V xi = hn::Set(d, static_cast<double>(x[i]));
+        // Unrolled at any optimisation level, so that the sums stay in registers.
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], hn::LoadU(d, w + v * n), xi);
+        w += Vectors * n;
+    }
+    StoreOutputs<Vectors>(acc, valid, a);
+}
+
+// As Block for few vectors, whose sums would wait on the conversions at every
+// step: the sums run in float with a fused step, which rounds once where the
+// plain loop rounds twice (to double, then to float). Beside them, off the
+// chain, each step is redone as the plain loop does it from the same value;
+// the two differ only where the double rounding lands on a float tie, and
+// then the block is summed again the plain way.
+template <int Vectors>
+HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+                           float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
+    const D d;
+    const DF df;
+    const hn::RebindToUnsigned<DF> du;
+    const std::size_t n = hn::Lanes(df);
+    // Each input's doubles, then the same weights as floats.
+    const std::size_t room = Vectors * n + (Vectors * n + 1) / 2;
+    VF acc[Vectors];
+    LoadOutputs<Vectors>(a, valid, acc);
+    auto differ = hn::Zero(du);
+    // The inputs widened beforehand a stretch at a time, so that a step
+    // spends no arithmetic on widening and spreading its input.
+    constexpr std::int32_t kStretch = 256;
+    HWY_ALIGN double wide[kStretch];
+    for (std::int32_t from = 0; from < inputs; from += kStretch) {
+        const std::int32_t count = std::min(kStretch, inputs - from);
+        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        for (std::int32_t k = 0; k < count; ++k) {
+            const double* wd = w + (from + k) * room;
+            const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
+            const VF xf = hn::Set(df, x[from + k]);
+            const V xd = hn::Set(d, wide[k]);
+#pragma GCC unroll 16
+            for (int v = 0; v < Vectors; ++v) {
+                const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
+                acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
+                differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
+            }
+        }
+    }
+    if (!hn::AllTrue(du, hn::Eq(differ, hn::Zero(du)))) {
+        // Summed again from the start, which this block has not stored to yet.
+        LoadOutputs<Vectors>(a, valid, acc);
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            const V xd = hn::Set(d, static_cast<double>(x[i]));
+            for (int v = 0; v < Vectors; ++v)
+                acc[v] = Step(acc[v], hn::LoadU(d, w + i * room + v * n), xd);
+        }
+    }
+    StoreOutputs<Vectors>(acc, valid, a);
+}
+
+using BlockFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
+
+template <int Vectors>
+constexpr BlockFn Pick() {
+    if constexpr (Vectors <= kFewVectors)
+        return FewBlock<Vectors>;
+    else
+        return Block<Vectors>;
+}
+
+void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t outputs,
+                      std::int32_t inputs) {
+    static constexpr BlockFn kBlocks[] = {Pick<1>(),  Pick<2>(),  Pick<3>(),  Pick<4>(),
+                                          Pick<5>(),  Pick<6>(),  Pick<7>(),  Pick<8>(),
+                                          Pick<9>(),  Pick<10>(), Pick<11>(), Pick<12>(),
+                                          Pick<13>(), Pick<14>(), Pick<15>(), Pick<16>()};
+    static_assert(std::size(kBlocks) >= kGroup);
+    const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+    for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
+        const std::int32_t valid = std::min(outputs - j, kGroup * n);
+        const std::int32_t vectors = (valid + n - 1) / n;
+        kBlocks[vectors - 1](w, x, a + j, inputs, valid);
+        const std::int32_t width = vectors * n;
+        w += std::int64_t{vectors <= kFewVectors ? width + (width + 1) / 2 : width} * inputs;
+    }
+}
+
+// exp(x) - 1 for |x| <= kExpLimit: x = k ln 2 + r with |r| <= ln 2 / 2, then
+// 2^k (e^r - 1) + (2^k - 1), which never cancels badly.
+HWY_INLINE V ExpM1(V x) {
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const V k = hn::Round(hn::Mul(x, hn::Set(d, kLog2e)));
+    V r = hn::NegMulAdd(k, hn::Set(d, kLn2High), x);
+    r = hn::NegMulAdd(k, hn::Set(d, kLn2Low), r);
+    // q = sum of r^(m-1) / m! for m = 1 .. 12, in pairs, fours and eights so
+    // that few of its steps wait on each other.
+    static_assert(kExpDegree == 12);
+    const auto c = [&d](int m) { return hn::Set(d, kInverseFactorial[m]); };
+    const V r2 = hn::Mul(r, r);
+    const V r4 = hn::Mul(r2, r2);
+    const V r8 = hn::Mul(r4, r4);
+    const V p1 = hn::MulAdd(c(2), r, c(1)), p3 = hn::MulAdd(c(4), r, c(3));
+    const V p5 = hn::MulAdd(c(6), r, c(5)), p7 = hn::MulAdd(c(8), r, c(7));
+    const V p9 = hn::MulAdd(c(10), r, c(9)), p11 = hn::MulAdd(c(12), r, c(11));
+    const V low = hn::MulAdd(hn::MulAdd(p7, r2, p5), r4, hn::MulAdd(p3, r2, p1));
+    const V q = hn::MulAdd(hn::MulAdd(p11, r2, p9), r8, low);
+    // 2^k from the bits of k: adding 1.5 * 2^52 leaves k in the low bits.
+    const V magic = hn::Set(d, 0x1.8p52);
+    const auto ki = hn::Sub(hn::BitCast(di, hn::Add(k, magic)), hn::BitCast(di, magic));
+    const V scale = hn::BitCast(d, hn::ShiftLeft<52>(hn::Add(ki, hn::Set(di, 1023))));
+    return hn::Add(hn::Mul(hn::Mul(q, r), scale), hn::Sub(scale, hn::Set(d, 1.0)));
+}
+
+// tanh |s| = u / (u + 2) with u = exp(2|s|) - 1, and the sign of s. NaN
+// where the library must answer.
+HWY_INLINE V Tanh(V s) {
+    const D d;
+    const V x = hn::Min(hn::Add(hn::Abs(s), hn::Abs(s)), hn::Set(d, kTanhArgumentCap));
+    const V u = ExpM1(x);
+    const V t = hn::Div(u, hn::Add(u, hn::Set(d, 2.0)));
+    return hn::IfThenElse(hn::Eq(s, s), hn::CopySignToAbs(t, s), hn::NaN(d));
+}
+
+// 1 / (1 + e^-s) = 1 / (2 + u) with u = exp(-s) - 1. NaN where the library
+// must answer.
+HWY_INLINE V Sigmoid(V s) {
+    const D d;
+    const V y = hn::Neg(s);
+    const V limit = hn::Set(d, kExpLimit);
+    const V u = ExpM1(hn::Min(hn::Max(y, hn::Neg(limit)), limit));
+    const V r = hn::Div(hn::Set(d, 1.0), hn::Add(hn::Set(d, 2.0), u));
+    return hn::IfThenElse(hn::Le(hn::Abs(y), limit), r, hn::NaN(d));
+}
+
+// a[i] := f(a[i]) a vector at a time. A result r is kept only when
+// r (1 - kTrust) and r (1 + kTrust) round to the same float (never for NaN);
+// elsewhere the library's answer.
+template <V (*F)(V), float (*Exact)(float)>
+HWY_INLINE void Lanes(float* a, const float* s, std::size_t count) {
+    const D d;
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    const V r = F(hn::PromoteTo(d, hn::LoadU(df, s)));
+    const VF low = hn::DemoteTo(df, hn::Mul(r, hn::Set(d, 1.0 - kTrust)));
+    const VF high = hn::DemoteTo(df, hn::Mul(r, hn::Set(d, 1.0 + kTrust)));
+    const VF result = hn::DemoteTo(df, r);
+    const auto trusted = hn::Eq(low, high);
+    if (count == n && hn::AllTrue(df, trusted)) {
+        hn::StoreU(result, df, a);
+        return;
+    }
+    HWY_ALIGN float kept[kMaxFloatLanes] = {}, lo[kMaxFloatLanes] = {}, hi[kMaxFloatLanes] = {};
+    hn::Store(result, df, kept);
+    hn::Store(low, df, lo);
+    hn::Store(high, df, hi);
+    for (std::size_t m = 0; m < count; ++m) a[m] = lo[m] == hi[m] ? kept[m] : Exact(s[m]);
+}
+
+template <V (*F)(V), float (*Exact)(float)>
+void Transfer(float* a, std::int32_t count) {
+    const std::size_t n = hn::Lanes(DF());
+    const auto total = static_cast<std::size_t>(count);
+    std::size_t i = 0;
+    for (; i + n <= total; i += n) {
+        HWY_ALIGN float s[kMaxFloatLanes];
+        hn::Store(hn::LoadU(DF(), a + i), DF(), s);
+        Lanes<F, Exact>(a + i, s, n);
+    }
+    if (i < total) {
+        HWY_ALIGN float s[kMaxFloatLanes] = {};
+        for (std::size_t m = 0; m < total - i; ++m) s[m] = a[i + m];
+        Lanes<F, Exact>(a + i, s, total - i);
+    }
+}
+
+void TanhVector(float* a, std::int32_t n) {
+    Transfer<Tanh, TanhOf>(a, n);
+}
+void SigmoidVector(float* a, std::int32_t n) {
+    Transfer<Sigmoid, SigmoidOf>(a, n);
+}
+
+const SimdPath* ThisPath() {
+    static const SimdPath path{hwy::TargetName(HWY_TARGET),
+                               static_cast<std::int32_t>(hn::Lanes(DF())),
+                               kGroup,
+                               kFewVectors,
+                               AccumulatePacked,
+                               TanhVector,
+                               SigmoidVector};
+    return &path;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace velmora
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace velmora {
+
+HWY_EXPORT(ThisPath);
+
+std::vector<const SimdPath*> VectorPaths() {
+    std::vector<const SimdPath*> paths;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+        paths.push_back(HWY_DYNAMIC_DISPATCH(ThisPath)());
+    }
+    hwy::SetSupportedTargetsForTest(0);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    return paths;
+}
+
+}  // namespace velmora
+#endif

@@ -1,0 +1,181 @@
+// Every processor path of the hot loops against the plain loop, bit for bit,
+// over every remainder of the vector widths.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernels/simd.h"
+#include "kernels/synapse_kernels.h"
+
+namespace velmora {
+namespace {
+
+std::vector<std::uint32_t> Bits(const std::vector<float>& v) {
+    std::vector<std::uint32_t> out;
+    for (float f : v) out.push_back(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Values over many magnitudes, so that the sums round at every step.
+std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> e(-12, 6);
+    std::vector<float> v(n);
+    for (float& f : v) f = std::ldexp(u(rng), e(rng));
+    return v;
+}
+
+// Output counts 1 to 130 cover every remainder of the vector widths and more
+// than one whole group on every path (the widest holds 128 outputs); the input counts cover a
+// single input, odd counts, whole tiles and tails after them.
+TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
+    std::vector<double> scratch;
+    for (const std::int32_t inputs : {1, 3, 8, 13, 64, 67}) {
+        for (std::int32_t outputs = 1; outputs <= 130; ++outputs) {
+            const std::vector<float> w =
+                Spread(std::size_t(outputs) * inputs, outputs * 131 + inputs);
+            const std::vector<float> x = Spread(std::size_t(inputs), inputs + 7);
+            const std::vector<float> start = Spread(std::size_t(outputs), outputs + 3);
+            std::vector<float> plain = start;
+            AccumulateProduct(w.data(), x.data(), plain.data(), outputs, inputs);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> a = start;
+                AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, inputs, scratch);
+                ASSERT_EQ(Bits(a), Bits(plain))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+            }
+        }
+    }
+}
+
+// The case the skipped remainder block showed: 64 inputs of 1 and weights of
+// 0.25 give 16 in every output.
+TEST(SimdPaths, ProductReachesTheLastOutputs) {
+    std::vector<double> scratch;
+    for (const std::int32_t outputs : {25, 31, 57, 60, 63, 121, 127}) {
+        const std::vector<float> w(std::size_t(outputs) * 64, 0.25f), x(64, 1.0f);
+        for (const SimdPath* path : AvailablePaths()) {
+            std::vector<float> a(std::size_t(outputs), 0.0f);
+            AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, 64, scratch);
+            EXPECT_EQ(a, std::vector<float>(std::size_t(outputs), 16.0f))
+                << path->name << ", " << outputs << " outputs";
+        }
+    }
+}
+
+// 1 + w x is 1 + 2^-24 + 2^-57: rounded to double it is the tie 1 + 2^-24,
+// which goes to the even float 1, while rounding once would give 1 + 2^-23.
+// Paths that sum few outputs in float must notice and round as the plain loop.
+TEST(SimdPaths, ProductRoundsToDoubleFirstWhereThatLandsOnATie) {
+    const float w = std::ldexp(1.0f + std::ldexp(1.0f, -11), -24);
+    const float x = 1.0f - std::ldexp(1.0f, -11) + std::ldexp(1.0f, -22);
+    std::vector<double> scratch;
+    for (const std::int32_t outputs : {1, 10, 32, 60}) {
+        for (const std::int32_t inputs : {1, 5}) {
+            std::vector<float> weights(std::size_t(outputs) * inputs, 0.0f),
+                xs(std::size_t(inputs), 0.5f), start(std::size_t(outputs), 0.25f);
+            const std::int32_t j = outputs - 1, i = inputs / 2;
+            weights[std::size_t(j) * inputs + i] = w;
+            xs[std::size_t(i)] = x;
+            start[std::size_t(j)] = 1.0f;
+            std::vector<float> plain = start;
+            AccumulateProduct(weights.data(), xs.data(), plain.data(), outputs, inputs);
+            ASSERT_EQ(plain[std::size_t(j)], 1.0f);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> a = start;
+                AccumulateProductOn(*path, weights.data(), xs.data(), a.data(), outputs, inputs,
+                                    scratch);
+                EXPECT_EQ(Bits(a), Bits(plain))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+            }
+        }
+    }
+}
+
+// The full synapse multiplies from a packed copy of its weights. Every way
+// of changing the weights or the sizes makes the next product use the new
+// ones: the kernel sums what the plain loop sums from its weights now.
+TEST(SimdPaths, FullSynapseFollowsEveryChangeOfItsWeights) {
+    struct Change {
+        std::string name;
+        std::function<void(NFullSynapseKernel&, NAxonKernel& in, NAxonKernel& out)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"written through parameters()",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.parameters()[7] = 3.5f; }},
+        {"loaded with setParameters",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
+             s.setParameters(Spread(std::size_t(s.parameterCount()), 99));
+         }},
+        {"randomized", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.randomize(); }},
+        {"jogged", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.jog(); }},
+        {"non-finite weights cleared",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
+             s.parameters()[0] = std::numeric_limits<float>::infinity();
+             s.sanitizeParameters();
+         }},
+        // 6 x 12 becomes 12 x 6: as many weights, kept, in another shape.
+        {"axons resized to the same weight count",
+         [](NFullSynapseKernel&, NAxonKernel& in, NAxonKernel& out) {
+             in.setSize(6);
+             out.setSize(12);
+         }},
+    };
+    for (const Change& change : changes) {
+        NAxonKernel in, out;
+        NFullSynapseKernel s;
+        ASSERT_TRUE(in.setSize(12) && out.setSize(6));
+        ASSERT_TRUE(in.addOutput(s) && s.addOutput(out));
+        const auto fire = [&] {
+            const std::vector<float> x = Spread(std::size_t(in.peCount()), 5);
+            std::copy(x.begin(), x.end(), in.currentFrame());
+            std::fill(out.currentFrame(), out.currentFrame() + out.peCount(), 0.0f);
+            std::vector<float> expected(std::size_t(out.peCount()), 0.0f);
+            AccumulateProduct(std::as_const(s).parameters().data(), x.data(), expected.data(),
+                              out.peCount(), in.peCount());
+            s.compute();
+            return std::pair{
+                Bits(std::vector<float>(out.currentFrame(), out.currentFrame() + out.peCount())),
+                Bits(expected)};
+        };
+        fire();
+        change.apply(s, in, out);
+        ASSERT_EQ(s.parameterCount(), 72) << change.name;
+        const auto [got, expected] = fire();
+        EXPECT_EQ(got, expected) << change.name;
+    }
+}
+
+// Each length from 1 to 40 runs whole vectors and then every tail; the PEs
+// beyond the length are left alone.
+TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {
+    for (std::int32_t n = 1; n <= 40; ++n) {
+        std::vector<float> s = Spread(std::size_t(n) + 3, n);
+        s[0] = std::numeric_limits<float>::quiet_NaN();
+        if (n > 2) s[2] = 800.0f;
+        std::vector<float> tanh = s, sigmoid = s;
+        for (std::int32_t i = 0; i < n; ++i) {
+            tanh[i] = TanhOf(s[i]);
+            sigmoid[i] = SigmoidOf(s[i]);
+        }
+        for (const SimdPath* path : AvailablePaths()) {
+            std::vector<float> t = s, g = s;
+            path->tanhInPlace(t.data(), n);
+            path->sigmoidInPlace(g.data(), n);
+            EXPECT_EQ(Bits(t), Bits(tanh)) << path->name << ", " << n << " PEs";
+            EXPECT_EQ(Bits(g), Bits(sigmoid)) << path->name << ", " << n << " PEs";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
