@@ -2,13 +2,17 @@
 // placing from palettes, selecting, dragging, stacking, cabling with the right
 // button, the program's own cut, copy and paste, alignment, layer order, and
 // the short animations that go with them. A widget only translates its events
-// into the calls below and paints through a DeviceContext.
+// into the calls below and paints through a DeviceContext. Each gesture is an
+// Interaction (interactions.h); the one in progress gets every mouse event.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "breadboard/arrange.h"
+#include "breadboard/clipboard.h"
+#include "breadboard/interaction.h"
 #include "breadboard/view_hosts.h"
 #include "platform/host.h"
 #include "platform/viewport.h"
@@ -50,10 +54,6 @@ struct CommandState {
 // The keys the view answers; letters only with Ctrl.
 enum class Key { Delete, Insert, Escape, A, C, V, X, Other };
 
-enum class DragMode { None, RubberBand, GroupMove, SingleMove };
-
-enum class Edge { Left, Right, Top, Bottom };
-
 class KWview final : public ViewHost {
 public:
     // A press and release at most this far apart (|dx| + |dy|) is a click.
@@ -81,9 +81,10 @@ public:
     void OnLeftDoubleClick(Point client, Modifiers keys);  // does nothing
     void OnRightButtonDown(Point client, Modifiers keys);
     void OnRightButtonUp(Point client, Modifiers keys);  // does nothing: cabling is on the press
-    // The widget lost the mouse in the middle of a drag: the drag is dropped, nothing is deleted.
+    // The widget lost the mouse in the middle of a drag: the drag is cancelled,
+    // what it moved goes back, nothing is deleted.
     void OnCaptureLost();
-    // Answers whether the key was one of the view's.
+    // Answers whether the key was one of the view's. Escape also cancels a drag.
     bool OnKeyDown(Key key, Modifiers keys);
     // Paints the client rectangle; dc draws in client coordinates.
     void OnPaint(DeviceContext& dc, const Rect& client);
@@ -94,7 +95,8 @@ public:
 
     Point ClientToLogical(Point client) const;
     Point LogicalToClient(Point logical) const;
-    DragMode Mode() const { return mode_; }
+    DragMode Mode() const { return interaction_ ? interaction_->Mode() : DragMode::None; }
+    NPaletteView& Root() const;
 
     // --- Palettes ---
     void SetArmedPaletteItem(PaletteItem* item);
@@ -124,13 +126,17 @@ public:
     bool Paste();
     bool Clear();
     bool CanPaste() const;
-    bool HasClipboard() const { return !clipboard_.empty(); }
+    bool HasClipboard() const { return clipboard_.HasContents(); }
     void Align(Edge edge);
     void OneLayerBack();
     void OneLayerForward();
     void ToBack();
     void ToFront();
     void ToggleInspector();
+    // Destroys and deletes every selected object, with what stands on it.
+    void DeleteSelection();
+    // Invalidates the object's rectangle.
+    void RedrawObject(NObject& object);
 
     // --- Animations; each step is one frame of the viewport ---
     void AnimateBy(NView& object, std::int32_t dx, std::int32_t dy, int steps);
@@ -162,49 +168,28 @@ public:
     Point ToScreen(Point logical) const override;
 
 private:
-    enum class Drop { Stay, Return, Stack, Delete };
-
-    NPaletteView& Root() const;
-    void PressOnObject(NObject& object, Modifiers keys);
-    void StartRubberBand(Point p, Modifiers keys);
-    void DropSelection(Point p);
-    Drop DecideDrop(NObject& dragged, Point p, NObject** target) const;
-    void RedrawObject(NObject& object);
-    void InvalidateBand();
-    Rect BandRect() const;
+    EditTarget Target() { return {*this, viewport_, inspector_}; }
+    // Starts the gesture at p; it stays in progress, with the mouse captured, unless complete.
+    void Begin(std::unique_ptr<Interaction> gesture, Point p, Modifiers keys);
+    std::unique_ptr<Interaction> PressOnObject(NObject& object, Modifiers keys);
     bool CanAnimate() const;
     void Step(NView& object, std::int32_t dx, std::int32_t dy);
     void FinishAt(NView& object, std::int64_t left, std::int64_t top);
-
-    std::vector<NObject*> TopmostSelected() const;
-    bool CopyObjects(const std::vector<NObject*>& objects);
-    NObject* PasteTarget() const;
-    void SlidePasted(const std::vector<NObject*>& pasted);
-    void DeleteSelection();
-    std::vector<NView*> AlignableSelection() const;
 
     KWdoc& doc_;
     Viewport& viewport_;
     InspectorHost& inspector_;
     ShellHost* shell_;
 
-    std::vector<NObject*> selection_;                  // borrowed, in selection order
-    std::vector<std::unique_ptr<NObject>> clipboard_;  // copies not yet brought to life
-    std::vector<NObject*> copiedFrom_;                 // what the clipboard was copied from
-    NObject* pasteHome_ = nullptr;  // where the copied objects stood; checked before use
-    Point pasteSlide_{-kPasteSlide, -kPasteSlide};
-    bool copyFlag_ = false;
+    std::vector<NObject*> selection_;  // borrowed, in selection order
+    ViewClipboard clipboard_{*this};
     PaletteItem* armedPaletteItem_ = nullptr;
     bool sixteenColourDisplay_ = false;
     bool active_ = false;
     bool activatedOnce_ = false;
     bool closing_ = false;
 
-    DragMode mode_ = DragMode::None;
-    Point dragStart_;
-    Point previous_;
-    Point bandAnchor_;
-    Point bandCorner_;
+    std::unique_ptr<Interaction> interaction_;  // the gesture in progress, or null
     // Objects animated outside the tree, drawn beneath everything else.
     std::vector<NView*> floating_;
 };

@@ -328,6 +328,29 @@ TEST_F(Editing, ADragCutShortByAnotherWindowPutsTheComponentBack) {
     EXPECT_EQ(Root().Children().size(), 1u) << "nothing is deleted";
 }
 
+TEST_F(Editing, EscapeInTheMiddleOfAGroupDragPutsTheGroupBack) {
+    auto* a = Put<TestAxon>(Root(), 100, 300);
+    auto* c = Put<TestAxon>(Root(), 300, 300);
+    Click(Grip(*a));
+    Click(Grip(*c), Qt::ShiftModifier);
+    const Rect aBefore = a->rect;
+    const Rect cBefore = c->rect;
+    const Point from = Grip(*c);
+    QTest::mousePress(Surface(), Qt::LeftButton, {}, Client(from));
+    QTest::mouseMove(Surface(), Client(Offset(from, 120, 40)));
+    ASSERT_EQ(View().Mode(), DragMode::GroupMove);
+    ASSERT_NE(a->rect, aBefore);
+
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(View().Mode(), DragMode::None);
+    EXPECT_EQ(a->rect, aBefore);
+    EXPECT_EQ(c->rect, cBefore);
+    EXPECT_FALSE(Viewport().IsCaptured());
+    QTest::mouseRelease(Surface(), Qt::LeftButton, {}, Client(Offset(from, 120, 40)));
+    EXPECT_EQ(c->rect, cBefore) << "the release ends nothing";
+    EXPECT_EQ(View().Selection().size(), 2u);
+}
+
 TEST_F(Editing, TheWizardCommandsWaitAndNeverEmptyTheBreadboardUnasked) {
     EXPECT_FALSE(Action(CMainFrame::kIdNeuralWizard)->isEnabled());
     EXPECT_FALSE(Action(CMainFrame::kIdRunDemo)->isEnabled());

@@ -1,0 +1,101 @@
+// The view's gestures, one class each. Pressing on a component decides what is
+// dragged (the component's GetDraggable unplugs a connector or leaves a bend
+// point first); the gestures here only move, drop and put back.
+#pragma once
+
+#include "breadboard/interaction.h"
+
+namespace velmora {
+
+class NObject;
+class PaletteItem;
+
+// A press with a palette armed: one new component on the target (the root or
+// a component), centred on the press on the breadboard, stacked otherwise.
+class PlaceComponent final : public Interaction {
+public:
+    PlaceComponent(const EditTarget& target, PaletteItem& palette, NObject& on)
+        : Interaction(target), palette_(palette), on_(on) {}
+    DragMode Mode() const override { return DragMode::None; }
+    bool Start(Point p, Modifiers keys) override;
+    bool Placed() const { return placed_; }
+
+private:
+    PaletteItem& palette_;
+    NObject& on_;
+    bool placed_ = false;
+};
+
+// A press on empty breadboard: the objects a dotted rectangle touches are selected.
+class RubberBand final : public Interaction {
+public:
+    using Interaction::Interaction;
+    DragMode Mode() const override { return DragMode::RubberBand; }
+    bool Start(Point p, Modifiers keys) override;
+    void Move(Point p) override;
+    void End(Point p) override;
+    void Cancel() override;
+    void Draw(DeviceContext& dc) const override;
+
+private:
+    Rect Band() const;
+    void InvalidateBand();
+
+    Point anchor_;
+    Point corner_;
+};
+
+// One selected object follows the pointer; the release drops it where it is,
+// on a component that takes it, back where it was, or deletes it.
+class MoveOne final : public Interaction {
+public:
+    using Interaction::Interaction;
+    DragMode Mode() const override { return DragMode::SingleMove; }
+    bool Start(Point p, Modifiers keys) override;
+    void Move(Point p) override;
+    void End(Point p) override;
+    void Cancel() override;
+
+private:
+    enum class Drop { Stay, Return, Stack, Delete };
+    Drop Decide(NObject& dragged, Point p, NObject** on) const;
+    void MoveBack(Point from);
+
+    Point start_;
+    Point previous_;
+};
+
+// Every selected object on the breadboard follows the pointer; stacked ones
+// move only with their stack, and nothing is stacked or deleted.
+class MoveGroup final : public Interaction {
+public:
+    using Interaction::Interaction;
+    DragMode Mode() const override { return DragMode::GroupMove; }
+    bool Start(Point p, Modifiers keys) override;
+    void Move(Point p) override;
+    void End(Point p) override;
+    void Cancel() override;
+
+private:
+    void MoveAll(std::int32_t dx, std::int32_t dy);
+
+    Point start_;
+    Point previous_;
+};
+
+// A right press: the first selected component's free output is pulled to the
+// receiver's free input, with an animation, and plugged in.
+class PullCable final : public Interaction {
+public:
+    PullCable(const EditTarget& target, NObject* receiver)
+        : Interaction(target), receiver_(receiver) {}
+    DragMode Mode() const override { return DragMode::None; }
+    bool Start(Point p, Modifiers keys) override;
+    bool Connected() const { return connected_; }
+
+private:
+    NObject* receiver_;
+    bool connected_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,167 @@
+// The view's commands, for menus, toolbars and keys: the clipboard and the
+// arrangement of the selection are handed to clipboard.h and arrange.h.
+#include "breadboard/kwview.h"
+#include "framework/npalette_view.h"
+
+namespace velmora {
+
+// -------------------------------------------------------- clipboard, arrange
+
+bool KWview::Copy() {
+    return clipboard_.Copy();
+}
+
+bool KWview::Cut() {
+    return clipboard_.Cut();
+}
+
+bool KWview::Paste() {
+    return clipboard_.Paste();
+}
+
+bool KWview::Clear() {
+    return clipboard_.Clear();
+}
+
+bool KWview::CanPaste() const {
+    return clipboard_.CanPaste();
+}
+
+void KWview::Align(Edge edge) {
+    AlignSelection(*this, edge);
+}
+
+void KWview::OneLayerBack() {
+    SelectionOneLayerBack(*this);
+}
+
+void KWview::OneLayerForward() {
+    SelectionOneLayerForward(*this);
+}
+
+void KWview::ToBack() {
+    SelectionToBack(*this);
+}
+
+void KWview::ToFront() {
+    SelectionToFront(*this);
+}
+
+// ---------------------------------------------------------------- commands
+
+CommandState KWview::QueryCommand(ViewCommand command) const {
+    const bool any = !selection_.empty();
+    switch (command) {
+        case ViewCommand::Copy:
+        case ViewCommand::Cut:
+        case ViewCommand::Clear:
+        case ViewCommand::LayerBack:
+        case ViewCommand::LayerForward:
+        case ViewCommand::ToBack:
+        case ViewCommand::ToFront:
+            return {any, false};
+        case ViewCommand::Paste:
+            return {CanPaste(), false};
+        case ViewCommand::SelectAll:
+            return {!Root().Children().empty(), false};
+        case ViewCommand::SelectionCursor:
+            return {true, armedPaletteItem_ == nullptr};
+        case ViewCommand::Inspector:
+            return {true, inspector_.IsVisible()};
+        case ViewCommand::AlignLeft:
+        case ViewCommand::AlignRight:
+        case ViewCommand::AlignTop:
+        case ViewCommand::AlignBottom:
+            return {AlignableSelection(*this).size() >= 2, false};
+        case ViewCommand::NeuralWizard:
+        case ViewCommand::RunDemo:
+            return {shell_ != nullptr, false};
+    }
+    return {};
+}
+
+bool KWview::Execute(ViewCommand command) {
+    if (!QueryCommand(command).enabled) return false;
+    switch (command) {
+        case ViewCommand::Copy:
+            return Copy();
+        case ViewCommand::Cut:
+            return Cut();
+        case ViewCommand::Paste:
+            return Paste();
+        case ViewCommand::Clear:
+            return Clear();
+        case ViewCommand::SelectAll:
+            SelectAll();
+            return true;
+        case ViewCommand::SelectionCursor:
+            DisarmPalette();
+            return true;
+        case ViewCommand::Inspector:
+            ToggleInspector();
+            return true;
+        case ViewCommand::AlignLeft:
+            Align(Edge::Left);
+            return true;
+        case ViewCommand::AlignRight:
+            Align(Edge::Right);
+            return true;
+        case ViewCommand::AlignTop:
+            Align(Edge::Top);
+            return true;
+        case ViewCommand::AlignBottom:
+            Align(Edge::Bottom);
+            return true;
+        case ViewCommand::LayerBack:
+            OneLayerBack();
+            return true;
+        case ViewCommand::LayerForward:
+            OneLayerForward();
+            return true;
+        case ViewCommand::ToBack:
+            ToBack();
+            return true;
+        case ViewCommand::ToFront:
+            ToFront();
+            return true;
+        // Both begin on an empty breadboard; the shell empties it, after
+        // offering to save, or not at all.
+        case ViewCommand::NeuralWizard:
+            if (!shell_->NewDocument()) return false;
+            shell_->ShowNeuralWizard();
+            return true;
+        case ViewCommand::RunDemo:
+            if (!shell_->NewDocument()) return false;
+            shell_->ShowDemoPanel();
+            return true;
+    }
+    return false;
+}
+
+bool KWview::OnKeyDown(Key key, Modifiers keys) {
+    const bool plain = !keys.ctrl && !keys.shift;
+    const bool ctrl = keys.ctrl && !keys.shift;
+    const bool shift = keys.shift && !keys.ctrl;
+    // Escape drops a drag in progress, as a lost mouse does, whatever keys are held.
+    const bool cancelled = key == Key::Escape && interaction_;
+    if (cancelled) OnCaptureLost();
+    ViewCommand command;
+    if ((ctrl && key == Key::C) || (ctrl && key == Key::Insert))
+        command = ViewCommand::Copy;
+    else if ((ctrl && key == Key::X) || (shift && key == Key::Delete))
+        command = ViewCommand::Cut;
+    else if ((ctrl && key == Key::V) || (shift && key == Key::Insert))
+        command = ViewCommand::Paste;
+    else if (plain && key == Key::Delete)
+        command = ViewCommand::Clear;
+    else if (ctrl && key == Key::A)
+        command = ViewCommand::SelectAll;
+    else if (plain && key == Key::Escape)
+        command = ViewCommand::SelectionCursor;
+    else
+        return cancelled;
+    Execute(command);
+    return true;
+}
+
+}  // namespace velmora
