@@ -134,7 +134,10 @@ void NEngine::ShowWindow(const Rect* where) {
 }
 
 void NEngine::OpenWindowAfterLoad() {
-    if (openWindowAfterArchive) ShowWindow(nullptr);
+    // Only a window of its own: without one, showing would bring up the
+    // Inspector, empty, on every open.
+    if (!openWindowAfterArchive) return;
+    if (displayWindow || CreateDisplayWindow()) ShowWindow(nullptr);
 }
 
 void NEngine::Describe(Description& out) const {
