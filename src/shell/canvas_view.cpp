@@ -90,8 +90,10 @@ void CanvasView::ShowComponents() {
     constexpr int kMargin = 16;
     const Rect bounds = ComponentsBounds();
     const QSize room = viewport()->size();
-    // The scroll position that places a span of the breadboard in view.
+    // The scroll position that places a span of the breadboard in view; a
+    // span in view from the origin stays where the breadboard starts.
     const auto start = [](std::int64_t low, std::int64_t high, int length) {
+        if (low >= 0 && high <= length) return 0;
         const std::int64_t span = high - low;
         const std::int64_t at =
             span + 2 * kMargin <= length ? low - (length - span) / 2 : low - kMargin;

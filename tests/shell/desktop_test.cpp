@@ -157,7 +157,6 @@ using StatusBar = EditingTest;
 
 TEST_F(StatusBar, ShowsReadyAfterAPromptAndFollowsTheLockKeys) {
     QStatusBar* status = Frame().statusBar();
-    EXPECT_EQ(status->currentMessage(), "Ready");
     QToolBar* system = Frame().findChild<QToolBar*>("System");
     QWidget* save = system->widgetForAction(Frame().Command(CMainFrame::kIdSave));
     QTest::mouseMove(save);

@@ -276,6 +276,9 @@ TEST_F(MainWindow, BarsFitTheTemplatesSizesAndEveryButtonIsReachable) {
         Start(screen);
         Settle();
         ASSERT_EQ(Frame().width(), width);
+        const fs::path png =
+            fs::path(VELMORA_TEST_OUT) / ("bars-" + std::to_string(width) + ".png");
+        EXPECT_TRUE(Frame().grab().save(QString::fromStdString(png.string())));
         if (width == 984) {
             for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
                 if (!bar->isVisible()) continue;
@@ -303,9 +306,6 @@ TEST_F(MainWindow, BarsFitTheTemplatesSizesAndEveryButtonIsReachable) {
                 }
             }
         }
-        const fs::path png =
-            fs::path(VELMORA_TEST_OUT) / ("bars-" + std::to_string(width) + ".png");
-        EXPECT_TRUE(Frame().grab().save(QString::fromStdString(png.string())));
         if (width == 780) {
             EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Probes")), Qt::TopToolBarArea)
                 << "too low a window for it down the side";
