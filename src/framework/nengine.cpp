@@ -112,20 +112,25 @@ bool NEngine::CreateDisplayWindow() {
     return true;
 }
 
+void NEngine::ShowNewWindow(const Rect* where) {
+    ViewHost* view = View();
+    if (where) {
+        windowRect = *where;
+    } else if (windowRect.left == 0 && windowRect.top == 0) {
+        // Never placed: open it just below the component.
+        const Point corner =
+            view ? view->ToScreen({rect.left, rect.bottom}) : Point{rect.left, rect.bottom};
+        windowRect = windowRect.Offset(std::int64_t{corner.x} - windowRect.left,
+                                       std::int64_t{corner.y} - windowRect.top);
+    }
+    displayWindow->MoveTo(windowRect);
+    displayWindow->Show();
+}
+
 void NEngine::ShowWindow(const Rect* where) {
     ViewHost* view = View();
     if (!displayWindow && CreateDisplayWindow()) {
-        if (where) {
-            windowRect = *where;
-        } else if (windowRect.left == 0 && windowRect.top == 0) {
-            // Never placed: open it just below the component.
-            const Point corner =
-                view ? view->ToScreen({rect.left, rect.bottom}) : Point{rect.left, rect.bottom};
-            windowRect = windowRect.Offset(std::int64_t{corner.x} - windowRect.left,
-                                           std::int64_t{corner.y} - windowRect.top);
-        }
-        displayWindow->MoveTo(windowRect);
-        displayWindow->Show();
+        ShowNewWindow(where);
         return;
     }
     if (where && displayWindow) displayWindow->MoveTo(*where);
@@ -134,7 +139,13 @@ void NEngine::ShowWindow(const Rect* where) {
 }
 
 void NEngine::OpenWindowAfterLoad() {
-    if (openWindowAfterArchive) ShowWindow(nullptr);
+    // Only a window of its own: without one, showing would bring up the
+    // Inspector, empty, on every open.
+    if (!openWindowAfterArchive) return;
+    if (!displayWindow && CreateDisplayWindow())
+        ShowNewWindow(nullptr);
+    else if (displayWindow)
+        displayWindow->Show();
 }
 
 void NEngine::Describe(Description& out) const {

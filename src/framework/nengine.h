@@ -70,6 +70,10 @@ public:
     void ShowMessage(std::string_view text);
 
 private:
+    // Places a window just created (at where, its saved place, or below the
+    // component) and shows it.
+    void ShowNewWindow(const Rect* where);
+
     std::unique_ptr<NObList> accessPoints_;  // of NSpatialAccess, created on first use
 };
 

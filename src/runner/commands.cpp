@@ -15,7 +15,8 @@ constexpr const char* kUsage =
     "usage: velmora-run COMMAND ...\n"
     "  new FILE        write an empty breadboard\n"
     "  info FILE       print the component tree of a breadboard\n"
-    "  resave IN OUT   read a breadboard and write it back\n";
+    "  resave IN OUT   read a breadboard and write it back\n"
+    "  --version       print the version\n";
 
 // Messages go to standard error as they would to a message box.
 struct Headless {

@@ -7,5 +7,9 @@ int main(int argc, char** argv) {
     // A save beyond the file size limit fails with a message instead of ending the program.
     velmora::IgnoreFileSizeSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "velmora-run " << VELMORA_VERSION << '\n';
+        return 0;
+    }
     return velmora::RunCommand(args, std::cout, std::cerr);
 }

@@ -4,9 +4,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <limits>
 
 #include "breadboard/kwdoc.h"
 #include "breadboard/kwview.h"
+#include "framework/nview.h"
 #include "shell/qt_device_context.h"
 #include "shell/qt_viewport.h"
 
@@ -73,6 +77,31 @@ Point CanvasView::ToLogical(const QPoint& client) const {
 QPoint CanvasView::ToClient(Point logical) const {
     const Point p = view_->LogicalToClient(logical);
     return {p.x, p.y};
+}
+
+Rect CanvasView::ComponentsBounds() const {
+    Rect bounds;
+    for (const NObject* child : doc_.GetRoot()->Children())
+        if (const auto* view = DynamicCast<const NView>(child)) bounds = bounds.United(view->rect);
+    return bounds;
+}
+
+void CanvasView::ShowComponents() {
+    constexpr int kMargin = 16;
+    const Rect bounds = ComponentsBounds();
+    const QSize room = viewport()->size();
+    // The scroll position that places a span of the breadboard in view; a
+    // span in view from the origin stays where the breadboard starts.
+    const auto start = [](std::int64_t low, std::int64_t high, int length) {
+        if (low >= 0 && high <= length) return 0;
+        const std::int64_t span = high - low;
+        const std::int64_t at =
+            span + 2 * kMargin <= length ? low - (length - span) / 2 : low - kMargin;
+        return static_cast<int>(std::clamp<std::int64_t>(at, 0, std::numeric_limits<int>::max()));
+    };
+    const bool empty = bounds.IsEmpty();
+    horizontalScrollBar()->setValue(empty ? 0 : start(bounds.left, bounds.right, room.width()));
+    verticalScrollBar()->setValue(empty ? 0 : start(bounds.top, bounds.bottom, room.height()));
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {

@@ -31,6 +31,13 @@ public:
     // Viewport pixels to breadboard units and back, with the scroll position.
     Point ToLogical(const QPoint& client) const;
     QPoint ToClient(Point logical) const;
+    // Scrolls so that the breadboard's components are in view: in each
+    // direction, at the origin when they show from there, else centred when
+    // they fit, else their top-left corner near the view's; an empty
+    // breadboard shows its origin.
+    void ShowComponents();
+    // The part of the breadboard its components cover; empty: none.
+    Rect ComponentsBounds() const;
 
 signals:
     // After an event that may have changed the selection, the clipboard or

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <array>
+#include <vector>
 
 #include "shell/icons.h"
 
@@ -125,6 +127,32 @@ QIcon CommandIcon(CommandArt art) {
         p.translate(target.topLeft());
         p.scale(target.width() / 24.0, target.height() / 24.0);
         Draw(p, art);
+        p.restore();
+    });
+}
+
+QIcon ProgramIcon() {
+    return MakePaintedIcon([](QPainter& p, const QRectF& target) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(target.topLeft());
+        p.scale(target.width() / 24.0, target.height() / 24.0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kPaper);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 23, 23), 4, 4);
+        const std::array<std::vector<QPointF>, 3> layers = {{
+            {{5, 5}, {5, 12}, {5, 19}},
+            {{12, 8}, {12, 16}},
+            {{19, 12}},
+        }};
+        p.setPen(QPen(kInk, 0.8));
+        for (std::size_t l = 0; l + 1 < layers.size(); ++l)
+            for (const QPointF& from : layers[l])
+                for (const QPointF& to : layers[l + 1]) p.drawLine(from, to);
+        p.setPen(QPen(kInk, 1));
+        p.setBrush(kAccent);
+        for (const auto& layer : layers)
+            for (const QPointF& unit : layer) p.drawEllipse(unit, 2.4, 2.4);
         p.restore();
     });
 }

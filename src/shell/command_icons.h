@@ -22,4 +22,7 @@ enum class CommandArt {
 // Drawn afresh at each size asked for.
 QIcon CommandIcon(CommandArt art);
 
+// The program's own icon: three layers of units joined by connections.
+QIcon ProgramIcon();
+
 }  // namespace velmora

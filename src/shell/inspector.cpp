@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <map>
@@ -72,6 +73,19 @@ void NInspector::Refresh() {
     FillControls();
 }
 
+void NInspector::DescribeControls() {
+    if (bindings_) bindings_->DescribeControls();
+    const QString sentence =
+        "A setting on the " + windowTitle() + " page; a change applies at once to the inspected "
+        "component.";
+    for (QWidget* child : findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child) ||
+             qobject_cast<QAbstractItemView*>(child) || qobject_cast<QComboBox*>(child) ||
+             qobject_cast<QAbstractSpinBox*>(child)) &&
+            child->whatsThis().isEmpty())
+            child->setWhatsThis(ExplainControl(*child, sentence));
+}
+
 PageBindings& NInspector::Bind() {
     if (!bindings_) bindings_ = std::make_unique<PageBindings>(*this);
     return *bindings_;
@@ -116,6 +130,7 @@ InspectorFrame::InspectorFrame(QWidget* owner) : QWidget(owner, Qt::Tool) {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(sheet_);
     adjustSize();
+    emptySize_ = size();
     setFocusProxy(sheet_);  // the focus goes on to the sheet
 }
 
@@ -152,12 +167,24 @@ void InspectorFrame::SetComponent(NObject* c) {
         for (const std::string& name : names) {
             std::unique_ptr<NInspector> page = CreateInspectorPage(name);
             page->inspector = this;
+            page->DescribeControls();
             sheet_->addTab(page.get(), QString::fromStdString(name));
             pages_.push_back(page.release());
         }
     }
     if (sheet_->count() > 1) sheet_->removeTab(sheet_->indexOf(placeholder_));
     if (NInspector* shown = qobject_cast<NInspector*>(sheet_->currentWidget())) shown->Refresh();
+    FitToPages();
+}
+
+void InspectorFrame::FitToPages() {
+    QSize wanted = sizeHint().expandedTo(emptySize_);
+    if (const QScreen* on = screen()) {
+        const QMargins frame = isVisible() ? FrameMargins(*this) : QMargins();
+        wanted = wanted.boundedTo(on->availableGeometry().size().shrunkBy(frame));
+    }
+    resize(wanted);
+    if (isVisible()) KeepOnScreen(*this);
 }
 
 void InspectorFrame::Show() {
@@ -214,8 +241,9 @@ void InspectorFrame::RestorePlacement(const IniFile& ini, int screenWidth) {
 }
 
 void InspectorFrame::StorePlacement(IniFile& ini) const {
+    // Where it stands, at the size it has empty: its pages size it anew.
     WindowPlacement placement;
-    const QRect g = geometry();
+    const QRect g(geometry().topLeft(), emptySize_);
     placement.normal = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     ini.Set(kSettingsSection, kInspectorPosKey, FormatPlacement(placement));
 }

@@ -41,6 +41,9 @@ public:
     // ReadComponent, the bound controls and FillControls, with every
     // control's signals blocked so that filling never writes anything back.
     void Refresh();
+    // Gives every control of the page a What's This text: bound ones say what
+    // their binding does, the others what page they set.
+    void DescribeControls();
 
 protected:
     // Choosing the page's tab shows current values.
@@ -118,7 +121,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The window takes the size its largest page asks for, within the screen.
+    void FitToPages();
+
     KWInspectorPropSheet* sheet_ = nullptr;
+    QSize emptySize_;  // with the empty page; the size a stored placement gives
     QWidget* placeholder_ = nullptr;
     const KWview* view_ = nullptr;
     NObject* component_ = nullptr;

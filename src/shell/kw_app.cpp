@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <iostream>
 
 #include "breadboard/kwdoc.h"
+#include "shell/command_icons.h"
 #include "shell/dialog_provider.h"
 #include "shell/main_frame.h"
 #include "shell/qt_display_window.h"
@@ -31,10 +33,8 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     temp_ = std::make_unique<InstanceTempFolder>(
         folders_.tempBase, options_.pid != 0 ? options_.pid : static_cast<long>(::getpid()));
 
-    if (options_.showSignOn) {
-        signOn_ = new SignOnWindow(folders_.data);
-        signOn_->show();
-    }
+    // Shown over the main window when that comes up (CMainFrame::ShowFirstTime).
+    if (options_.showSignOn) signOn_ = new SignOnWindow(folders_.data);
 
     screenWidth_ = options_.screenWidth;
     if (screenWidth_ <= 0) {
@@ -58,6 +58,7 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     }
     recent_.Load(settings_);
 
+    QApplication::setWindowIcon(ProgramIcon());
     sink_ = std::make_unique<QtMessageSink>();
     reporter_ = std::make_unique<MessageReporter>(*sink_, clock_);
     windows_ = std::make_unique<QtWindowFactory>();

@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -43,6 +46,9 @@ namespace velmora {
 namespace {
 
 constexpr const char* kProgramName = "Velmora";
+constexpr const char* kReady = "Ready";
+constexpr const char* kFullTitle = "Icon-based simulation environment for neural networks";
+constexpr std::array<const char*, 3> kLockNames = {"CAP", "NUM", "SCRL"};
 constexpr int kSignOnSeconds = 5;
 constexpr const char* kHelpMissing =
     "Could not locate Help file.  Please contact Tarnwell for assistance.";
@@ -57,6 +63,10 @@ constexpr std::array<const char*, 8> kTopBars = {
     "Axon", "Synapse", "Schedule", "Gradient Search", "Unsupervised", "Input", "Error", "Controls"};
 constexpr std::array<const char*, 2> kBottomBars = {"MemoryAxon", "Backprop"};
 constexpr std::array<const char*, 2> kRightSide = {"Transmitters", "Probes"};
+// The share of the window's height the breadboard keeps in the default layout;
+// a window on an 800 x 600 screen is at most about 560 pixels high, so the
+// breadboard keeps 60 % of that screen.
+constexpr double kBreadboardShare = 0.65;
 
 constexpr std::array<std::pair<Qt::ToolBarArea, std::uint32_t>, 4> kDockSites = {{
     {Qt::TopToolBarArea, CMainFrame::kDockTop},
@@ -96,6 +106,7 @@ CMainFrame::CMainFrame(KWApp& app)
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     doc_.SetModifiedListener({});
     // The view goes before the shell and the Inspector it was given, and the
     // Inspector forgets it first.
@@ -159,12 +170,12 @@ void CMainFrame::CreateMenus() {
     Command(kIdSave)->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
 
     QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction(MakeCommand(kIdUndo, "&Undo"));
+    edit->addAction(MakeCommand(kIdUndo, "&Undo", {}, "Undo the last edit"));
     Command(kIdUndo)->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
     edit->addSeparator();
-    edit->addAction(MakeCommand(kIdCut, "Cu&t"));
-    edit->addAction(MakeCommand(kIdCopy, "&Copy"));
-    edit->addAction(MakeCommand(kIdPaste, "&Paste"));
+    edit->addAction(MakeCommand(kIdCut, "Cu&t", {}, "Cut the selection and put it on the clipboard"));
+    edit->addAction(MakeCommand(kIdCopy, "&Copy", {}, "Copy the selection to the clipboard"));
+    edit->addAction(MakeCommand(kIdPaste, "&Paste", {}, "Insert the clipboard's components"));
     edit->addAction(MakeCommand(kIdClear, "Cl&ear", {}, "Delete the selection"));
     edit->addAction(MakeCommand(kIdSelectAll, "Select &All", {}, "Select every component"));
     Command(kIdCut)->setShortcuts({QKeySequence("Ctrl+X"), QKeySequence("Shift+Del")});
@@ -174,15 +185,23 @@ void CMainFrame::CreateMenus() {
     palettesMenu_ = menuBar()->addMenu("&Palettes");
 
     QMenu* layout = menuBar()->addMenu("&Layout");
-    layout->addAction(MakeCommand(kIdAlignLeft, "Align &Left"));
-    layout->addAction(MakeCommand(kIdAlignRight, "Align &Right"));
-    layout->addAction(MakeCommand(kIdAlignTop, "Align &Top"));
-    layout->addAction(MakeCommand(kIdAlignBottom, "Align &Bottom"));
+    layout->addAction(MakeCommand(kIdAlignLeft, "Align &Left", {},
+                                 "Line the selection up on its leftmost component"));
+    layout->addAction(MakeCommand(kIdAlignRight, "Align &Right", {},
+                                 "Line the selection up on its rightmost component"));
+    layout->addAction(MakeCommand(kIdAlignTop, "Align &Top", {},
+                                 "Line the selection up on its topmost component"));
+    layout->addAction(MakeCommand(kIdAlignBottom, "Align &Bottom", {},
+                                 "Line the selection up on its lowest component"));
     layout->addSeparator();
-    layout->addAction(MakeCommand(kIdToFront, "To &Front"));
-    layout->addAction(MakeCommand(kIdToBack, "To Bac&k"));
-    layout->addAction(MakeCommand(kIdLayerForward, "One Layer F&orward"));
-    layout->addAction(MakeCommand(kIdLayerBack, "One Layer B&ack"));
+    layout->addAction(
+        MakeCommand(kIdToFront, "To &Front", {}, "Bring the selection in front of the rest"));
+    layout->addAction(
+        MakeCommand(kIdToBack, "To Bac&k", {}, "Send the selection behind the rest"));
+    layout->addAction(MakeCommand(kIdLayerForward, "One Layer F&orward", {},
+                                 "Bring the selection one layer forward"));
+    layout->addAction(MakeCommand(kIdLayerBack, "One Layer B&ack", {},
+                                 "Send the selection one layer back"));
 
     QMenu* utilities = menuBar()->addMenu("&Utilities");
     utilities->addAction(MakeCommand(kIdNeuralWizard, "&Neural Wizard"));
@@ -193,11 +212,13 @@ void CMainFrame::CreateMenus() {
     toolbarsMenu_ = menuBar()->addMenu("&ToolBars");
 
     QMenu* view = menuBar()->addMenu("&View");
-    QAction* statusBarItem = MakeCommand(kIdStatusBar, "&Status Bar");
+    QAction* statusBarItem =
+        MakeCommand(kIdStatusBar, "&Status Bar", {}, "Show or hide the status bar");
     statusBarItem->setCheckable(true);
     statusBarItem->setChecked(true);
     view->addAction(statusBarItem);
-    view->addAction(MakeCommand(kIdInspector, "&Inspector"));
+    view->addAction(
+        MakeCommand(kIdInspector, "&Inspector", {}, "Show the settings of the selected component"));
     Command(kIdInspector)->setCheckable(true);
 
     QMenu* help = menuBar()->addMenu("&Help");
@@ -269,13 +290,20 @@ void CMainFrame::CreateBars() {
 
     QStatusBar* status = statusBar();
     status->setObjectName("StatusBar");
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        // The toolkit cannot read the lock keys; the panes keep their place.
-        auto* pane = new QLabel(indicator, status);
+    for (std::size_t i = 0; i < lockPanes_.size(); ++i) {
+        // Greyed while the lock is off, or not known yet (LockKeyWatcher).
+        auto* pane = new QLabel(kLockNames[i], status);
+        pane->setObjectName(kLockNames[i]);
         pane->setEnabled(false);
         status->addPermanentWidget(pane);
+        lockPanes_[i] = pane;
     }
-    status->showMessage("Ready");
+    // A prompt goes when the pointer leaves its command; "Ready" comes back.
+    connect(status, &QStatusBar::messageChanged, this, [status](const QString& message) {
+        if (message.isEmpty()) status->showMessage(kReady);
+    });
+    status->showMessage(kReady);
+    qApp->installEventFilter(this);
     bars_[kIdStatusBar] = status;
 
     auto* alignment = new QToolBar("Alignment", this);
@@ -327,23 +355,33 @@ void CMainFrame::DockDefaultLayout(QSize window) {
         const QSize hint = bar->sizeHint();
         return std::max(hint.width(), hint.height());
     };
-    // Bars in order, a new row (or column) where the next would not fit;
-    // answers how many rows it took.
+    // How many rows bars in order take, a new row where the next would not fit.
+    const auto count = [length](const std::vector<QToolBar*>& bars, int room) {
+        int used = 0, rows = 1;
+        for (QToolBar* bar : bars) {
+            const int wanted = length(bar);
+            if (used > 0 && used + wanted > room) {
+                used = 0;
+                ++rows;
+            }
+            used += wanted;
+        }
+        return rows;
+    };
+    // Docks the bars in rows (or columns) as count counts them.
     const auto dock = [this, length](Qt::ToolBarArea area, const std::vector<QToolBar*>& bars,
                                      int room) {
-        int used = 0, rows = 1;
+        int used = 0;
         for (QToolBar* bar : bars) {
             if (toolBarBreak(bar)) removeToolBarBreak(bar);
             const int wanted = length(bar);
             if (used > 0 && used + wanted > room) {
                 addToolBarBreak(area);
                 used = 0;
-                ++rows;
             }
             addToolBar(area, bar);
             used += wanted;
         }
-        return rows;
     };
     const auto palettes = [this](const auto& names) {
         std::vector<QToolBar*> bars;
@@ -352,20 +390,41 @@ void CMainFrame::DockDefaultLayout(QSize window) {
     };
     std::vector<QToolBar*> top{systemBar_, toolbars_.front()};
     for (QToolBar* bar : palettes(kTopBars)) top.push_back(bar);
-    const int rows = dock(Qt::TopToolBarArea, top, window.width()) +
-                     dock(Qt::BottomToolBarArea, palettes(kBottomBars), window.width());
+    const std::vector<QToolBar*> bottom = palettes(kBottomBars);
+    const std::vector<QToolBar*> side = palettes(kRightSide);
+    int thickness = 0;
+    for (QToolBar* bar : palettes_)
+        thickness = std::max(thickness, std::min(bar->sizeHint().width(), bar->sizeHint().height()));
+    const int width = window.width();
+    const int fixed = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    int rows = count(top, width) + count(bottom, width);
     // The side has what the menu, the rows of bars and the status bar leave.
     // In a window too low for a side bar, the side's bars join the top rows.
-    const int room = window.height() - menuBar()->sizeHint().height() -
-                     statusBar()->sizeHint().height() - rows * systemBar_->sizeHint().height();
-    const std::vector<QToolBar*> side = palettes(kRightSide);
-    if (std::all_of(side.begin(), side.end(),
-                    [room, length](QToolBar* bar) { return length(bar) <= room; })) {
-        dock(Qt::RightToolBarArea, side, room);
+    const int room = window.height() - fixed - rows * thickness;
+    const bool sideFits = std::all_of(side.begin(), side.end(),
+                                      [room, length](QToolBar* bar) { return length(bar) <= room; });
+    if (!sideFits) {
+        top.insert(top.end(), side.begin(), side.end());
+        rows = count(top, width) + count(bottom, width);
+    }
+    if (sideFits) dock(Qt::RightToolBarArea, side, room);
+    // The breadboard keeps most of the window: bars that would take more rows
+    // fold into the rows there are, all at the top, and a bar too short for
+    // its buttons offers the rest behind its extension arrow.
+    const int maxRows = std::max(
+        1, static_cast<int>(window.height() * (1.0 - kBreadboardShare) - fixed) /
+               std::max(thickness, 1));
+    if (rows <= maxRows) {
+        dock(Qt::TopToolBarArea, top, width);
+        dock(Qt::BottomToolBarArea, bottom, width);
         return;
     }
-    top.insert(top.end(), side.begin(), side.end());
-    dock(Qt::TopToolBarArea, top, window.width());
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    int total = 0;
+    for (QToolBar* bar : top) total += length(bar);
+    int rowLength = std::max(width, total / maxRows);
+    while (count(top, rowLength) > maxRows) rowLength += thickness;
+    dock(Qt::TopToolBarArea, top, rowLength);
 }
 
 BarLayout CMainFrame::CaptureBarLayout() const {
@@ -496,6 +555,14 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
         KeepOnScreen(*inspector_, FrameMargins(*this));
     }
     if (!signOn) return;
+    // Over the main window, as its own: it stays above it without taking the
+    // keyboard or blocking anything; a click or a key sends it away.
+    signOn->setParent(this, signOn->windowFlags());
+    signOn->setAttribute(Qt::WA_ShowWithoutActivating);
+    signOn->move(geometry().center() - signOn->rect().center());
+    KeepOnScreen(*signOn);
+    signOn->show();
+    signOn->raise();
     // The sign-on window stays five seconds in all, then the display is checked.
     QPointer<SignOnWindow> window(signOn);
     QTimer::singleShot(kSignOnSeconds * 1000, this, [this, window] {
@@ -548,6 +615,7 @@ bool CMainFrame::ConfirmDiscard() {
 void CMainFrame::NewDocument() {
     doc_.New();
     path_.clear();
+    canvas_->ShowComponents();
     UpdateTitle();
     UpdateViewCommands();
 }
@@ -555,6 +623,7 @@ void CMainFrame::NewDocument() {
 bool CMainFrame::OpenDocument(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const auto failure = doc_.Open(absolute.toStdString());
+    canvas_->ShowComponents();
     UpdateViewCommands();
     if (failure) {
         // The breadboard is empty now; it is not the file that failed.
@@ -650,11 +719,14 @@ void CMainFrame::About() {
     dialog->setObjectName("AboutDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle("About Velmora");
+    dialog->setWindowIcon(ProgramIcon());
     auto* icon = new QLabel(dialog);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    auto* text = new QLabel(
-        QString("<b>%1</b><br>Version %2").arg(kProgramName, QString::fromUtf8(VELMORA_VERSION)),
-        dialog);
+    icon->setObjectName("ProgramIcon");
+    icon->setPixmap(ProgramIcon().pixmap(48, 48));
+    auto* text = new QLabel(QString("<b>%1</b><br>%2<br>Version %3")
+                                .arg(kProgramName, kFullTitle, QString::fromUtf8(VELMORA_VERSION)),
+                            dialog);
+    text->setObjectName("AboutText");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     auto* row = new QHBoxLayout;
@@ -674,8 +746,84 @@ void CMainFrame::OpenHelp(const QString& anchor) {
     }
     QUrl url = QUrl::fromLocalFile(page.absoluteFilePath());
     if (!anchor.isEmpty()) url.setFragment(anchor);
-    if (!app_.Dialogs().OpenUrl(url))
-        ShowError("No program to show " + page.absoluteFilePath() + " was found.");
+    if (!app_.Dialogs().OpenUrl(url)) ShowManual(url);
+}
+
+void CMainFrame::ShowManual(const QUrl& page) {
+    if (!manual_) {
+        manual_ = new QTextBrowser(this);
+        manual_->setWindowFlag(Qt::Window);
+        manual_->setObjectName("ManualWindow");
+        manual_->setWindowTitle("Velmora Help");
+        manual_->setOpenExternalLinks(false);
+        manual_->resize(640, 560);
+        manual_->move(geometry().topLeft() + QPoint(40, 40));
+        KeepOnScreen(*manual_);
+    }
+    manual_->setSource(page);
+    manual_->show();
+    manual_->raise();
+    manual_->activateWindow();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            // The same press reaches each parent in turn while nobody takes it.
+            if (event != lastKeyPress_) FollowLockKeys(static_cast<const QKeyEvent&>(*event));
+            lastKeyPress_ = event;
+            break;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            lastKeyPress_ = nullptr;
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::FollowLockKeys(const QKeyEvent& key) {
+    enum { kCaps, kNum, kScroll };
+    const auto toggle = [this](int lock) { locks_[lock] = !locks_[lock].value_or(false); };
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    switch (key.key()) {
+        case Qt::Key_CapsLock:
+            toggle(kCaps);
+            break;
+        case Qt::Key_NumLock:
+            toggle(kNum);
+            break;
+        case Qt::Key_ScrollLock:
+            toggle(kScroll);
+            break;
+        // The keypad's second meanings: Num Lock is off.
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Insert:
+        case Qt::Key_Delete:
+        case Qt::Key_Clear:
+            if (keypad) locks_[kNum] = false;
+            break;
+        default:
+            if (key.text().size() != 1) break;
+            if (const QChar c = key.text().front(); c.isUpper() || c.isLower()) {
+                // A capital without Shift, or a small letter with it: Caps Lock is on.
+                const bool shift = key.modifiers() & Qt::ShiftModifier;
+                locks_[kCaps] = c.isUpper() != shift;
+            } else if (keypad && c.isDigit()) {
+                locks_[kNum] = true;
+            }
+            break;
+    }
+    for (std::size_t i = 0; i < lockPanes_.size(); ++i)
+        if (lockPanes_[i]) lockPanes_[i]->setEnabled(locks_[i].value_or(false));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -9,16 +9,20 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/app_settings.h"
 #include "shell/palette.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QTextBrowser;
 class QToolBar;
+class QUrl;
 
 namespace velmora {
 
@@ -129,6 +133,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the keys pressed anywhere in the program for the lock indicators.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* MakeCommand(int id, const QString& text, const QKeySequence& key = {},
@@ -138,12 +144,18 @@ private:
     // Docks every bar where it goes by default, in rows and columns that fit the window.
     void DockDefaultLayout(QSize window);
     void UpdateTitle();
+    // The toolkit cannot read the lock keys' state: it is followed from the
+    // keys pressed in the program's windows (the lock keys themselves, letters
+    // and the keypad), and a lock not known yet shows as off.
+    void FollowLockKeys(const QKeyEvent& key);
     void ShowError(const QString& text);
     void Print();
     void PrintPreview();
     void PrintSetup();
     void About();
     void OpenHelp(const QString& anchor);
+    // The manual in a window of the program's own, for a machine without a web browser.
+    void ShowManual(const QUrl& page);
     void OpenRecent(int index);
     // The breadboard view's shell, and its commands on menus and toolbars
     // (main_frame_view.cpp).
@@ -165,7 +177,11 @@ private:
     QMenu* palettesMenu_ = nullptr;
     QMenu* toolbarsMenu_ = nullptr;
     std::array<QAction*, 4> recentActions_{};
+    std::array<QLabel*, 3> lockPanes_{};            // CAP, NUM, SCRL
+    std::array<std::optional<bool>, 3> locks_{};  // on, off or not known yet
+    const QEvent* lastKeyPress_ = nullptr;        // a press is followed once, however far it goes
     QAction* recentSeparator_ = nullptr;
+    QPointer<QTextBrowser> manual_;
     QString path_;
     QString lastOpenDirectory_;
     bool settingsRestored_ = false;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "shell/inspector.h"
@@ -33,6 +34,13 @@ void ApplyEdit(NObject& target, const std::function<bool()>& edit);
 std::optional<std::int64_t> ParseInteger(const QString& text, std::int64_t low, std::int64_t high);
 // A finite number that fits a float, or nothing.
 std::optional<float> ParseFloat(const QString& text);
+
+// What a page's control is called on the page: a button's own text, else the
+// label beside it (its buddy, or the label before it in its layout), else its
+// tool tip or object name.
+QString ControlCaption(const QWidget& control);
+// The What's This text of a control: its caption in bold and what it does.
+QString ExplainControl(const QWidget& control, const QString& sentence);
 
 // Whom an edit reaches.
 enum class Reach {
@@ -74,6 +82,7 @@ public:
     template <class T, class S>
     void Float(QLineEdit* field, std::function<float(const T&)> get, S set,
                Reach reach = Reach::Selection) {
+        Explain(field, "A number. " + TakenWhen(reach));
         Field<T, float>(
             field, get, Setter<T, float>(set), [](const QString& text) { return ParseFloat(text); },
             [](float v) { return QString::number(static_cast<double>(v)); }, reach,
@@ -85,6 +94,7 @@ public:
     void Count(QLineEdit* field, std::function<std::int64_t(const T&)> get, S set,
                CountLimits limits, Reach reach = Reach::Selection,
                Apply apply = Apply::WhenDifferent) {
+        Explain(field, CountSentence(limits) + TakenWhen(reach));
         Field<T, std::int64_t>(
             field, get, Setter<T, std::int64_t>(set),
             [limits](const QString& text) -> std::optional<std::int64_t> {
@@ -102,6 +112,7 @@ public:
     void Choice(QAbstractButton* button, V value, std::function<V(const T&)> get, S setter,
                 Reach reach = Reach::Selection, Apply apply = Apply::WhenDifferent) {
         const std::function<bool(T&, V)> set = Setter<T, V>(setter);
+        Explain(button, "Click to choose this; it applies at once" + Whom(reach));
         fills_.push_back([this, button, value, get] {
             if (const T* c = Inspected<T>()) button->setChecked(get(*c) == value);
         });
@@ -114,6 +125,7 @@ public:
     void Flag(QAbstractButton* box, std::function<bool(const T&)> get, S setter,
               Reach reach = Reach::Selection) {
         const std::function<bool(T&, bool)> set = Setter<T, bool>(setter);
+        Explain(box, "Check or clear it; it applies at once" + Whom(reach));
         fills_.push_back([this, box, get] {
             if (const T* c = Inspected<T>()) box->setChecked(get(*c));
         });
@@ -134,6 +146,10 @@ public:
     // flag says whether it changed it.
     template <class T, class A>
     void Action(QAbstractButton* button, A act, Reach reach = Reach::Inspected) {
+        Explain(button, "Click to do this to the inspected component" +
+                            QString(reach == Reach::Selection
+                                        ? " and the other selected ones of its kind."
+                                        : "."));
         QObject::connect(button, &QAbstractButton::clicked, &page_, [this, act, reach] {
             for (T* t : Reached<T>(reach))
                 ApplyEdit(*t, [&] {
@@ -151,12 +167,14 @@ public:
     // A read-only field or label.
     template <class T>
     void Show(QLineEdit* field, std::function<QString(const T&)> text) {
+        Explain(field, "Shows this value of the inspected component.");
         fills_.push_back([this, field, text] {
             if (const T* c = Inspected<T>()) field->setText(text(*c));
         });
     }
     template <class T>
     void Show(QLabel* label, std::function<QString(const T&)> text) {
+        Explain(label, "Shows this value of the inspected component.");
         fills_.push_back([this, label, text] {
             if (const T* c = Inspected<T>()) label->setText(text(*c));
         });
@@ -167,7 +185,38 @@ public:
         for (const auto& fill : fills_) fill();
     }
 
+    // Gives every bound control that has none a What's This text, from its
+    // caption and what its binding does; once the page is laid out.
+    void DescribeControls() {
+        for (const auto& [control, sentence] : sentences_)
+            if (control->whatsThis().isEmpty())
+                control->setWhatsThis(ExplainControl(*control, sentence));
+    }
+
 private:
+    void Explain(QWidget* control, const QString& sentence) {
+        sentences_.emplace_back(control, sentence);
+    }
+    static QString Whom(Reach reach) {
+        return reach == Reach::Selection
+                   ? " to the inspected component and, when it is selected, to the other "
+                     "selected components of its kind."
+                   : " to the inspected component.";
+    }
+    static QString TakenWhen(Reach reach) {
+        return "Type it and press Enter or leave the field: a changed value applies at once" +
+               Whom(reach) + " A text that is refused brings the present value back.";
+    }
+    static QString CountSentence(const CountLimits& limits) {
+        const bool bounded = limits.low > std::numeric_limits<std::int32_t>::min() &&
+                             limits.high < std::numeric_limits<std::int32_t>::max();
+        QString text = bounded ? QString("A whole number from %1 to %2. ")
+                                     .arg(std::max(limits.low, limits.raiseTo))
+                                     .arg(limits.high)
+                               : QString("A whole number. ");
+        return text;
+    }
+
     template <class T>
     T* Inspected() const {
         return DynamicCast<T>(page_.GetComponent());
@@ -215,6 +264,7 @@ private:
 
     NInspector& page_;
     std::vector<std::function<void()>> fills_;
+    std::vector<std::pair<QWidget*, QString>> sentences_;
 };
 
 }  // namespace velmora

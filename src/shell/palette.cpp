@@ -87,6 +87,22 @@ KWToolBar::KWToolBar(std::vector<std::int32_t> buttonIds, std::int32_t bitmapId,
 
 // ------------------------------------------------------------- KWPalette
 
+namespace {
+
+// What's This for a button: its name and prompt, and how placing goes.
+QString WhatsThisText(const PaletteButton& b) {
+    const QString name = QString(b.label ? b.label : b.className).toHtmlEscaped();
+    QString text = "<b>" + name + "</b>";
+    if (b.prompt) text += "<p>" + QString(b.prompt).toHtmlEscaped() + ".</p>";
+    text += "<p>Press the button, then click the breadboard: each click places one more " + name +
+            ", until the Selection Cursor (or Escape) puts the palette down. Drop it on another "
+            "component to stack it there. A greyed button is a kind the program does not have "
+            "yet.</p>";
+    return text;
+}
+
+}  // namespace
+
 KWPalette::KWPalette(const PaletteFamily& family, PaletteArming& arming, QWidget* parent)
     : KWToolBar(IdsOf(family), family.bitmapId, parent), family_(family), arming_(arming) {
     setWindowTitle(family.name);
@@ -98,6 +114,7 @@ KWPalette::KWPalette(const PaletteFamily& family, PaletteArming& arming, QWidget
         action->setCheckable(true);
         action->setToolTip(b.label ? b.label : "");
         action->setStatusTip(b.prompt ? b.prompt : "");
+        action->setWhatsThis(WhatsThisText(b));
         connect(action, &QAction::triggered, this, [this, id = b.id] { SelectButton(id); });
         actions_[b.id] = action;
     }

@@ -246,6 +246,14 @@ TEST(Windows, OpenedAfterReadingAtTheirSavedPlace) {
     ASSERT_TRUE(reopened->displayWindow);
     EXPECT_EQ(reopened->displayWindow->WindowRect(), (Rect{40, 50, 240, 150}));
 
+    // An engine without a window of its own brings nothing up, not even the Inspector.
+    Doc f;
+    Place<TestAxon>(f.root(), 100, 500);
+    const std::vector<std::uint8_t> windowless = f.doc.SaveBytes();
+    Doc g;
+    ASSERT_EQ(g.doc.OpenBytes(windowless), std::nullopt);
+    EXPECT_EQ(g.view.inspectorShows, 0);
+
     // Never placed: it opens below the component's bottom-left corner.
     e.view.screenOffset = {1000, 2000};
     auto* fresh = Place<test::TestWindowEngine>(e.root(), 300, 400);

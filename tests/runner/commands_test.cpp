@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -189,6 +190,20 @@ TEST(VelmoraRun, SavesOntoWhatIsNotARegularFileAreRefused) {
     EXPECT_EQ(made.status, 0) << made.err.str();
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
     EXPECT_EQ(ReadAll((dir / "made.bb").string()), test::Fixture("stack.bb"));
+}
+
+// The program itself prints its version and nothing else.
+TEST(VelmoraRun, TheProgramPrintsItsVersion) {
+    FILE* pipe = ::popen((std::string(VELMORA_RUN_PROGRAM) + " --version").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[128];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    ASSERT_EQ(text.rfind("velmora-run ", 0), 0u) << text;
+    // A dotted version number follows the name.
+    EXPECT_NE(text.find('.'), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
 }
 
 // The program itself, under a file size limit as `ulimit -f` sets it: the

@@ -10,11 +10,16 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <QLabel>
 #include <fstream>
 #include <functional>
 
 #include "breadboard/kwdoc.h"
 #include "shell/canvas_view.h"
+#include "shell/command_icons.h"
+#include "shell/inspector.h"
 #include "shell/main_frame.h"
 #include "shell/qt_message_sink.h"
 #include "shell/sign_on_window.h"
@@ -261,23 +266,46 @@ TEST_F(MainWindow, PrintingRendersTheBreadboardIntoAPdf) {
     preview->close();
 }
 
-// At the size each settings template gives its screen, every bar shows all
-// its buttons: none is folded away behind the bar's extension arrow.
-TEST_F(MainWindow, EveryBarShowsAllItsButtonsAtTheTemplatesSizes) {
+// At the size each settings template gives its screen: at 1024 every bar
+// shows all its buttons; at 800 the bars fold so that the breadboard keeps
+// 60 % of the screen's 600 pixels, and every button is reached through its
+// bar's extension arrow.
+TEST_F(MainWindow, BarsFitTheTemplatesSizesAndEveryButtonIsReachable) {
     for (const auto& [screen, width] : {std::pair{800, 780}, std::pair{1024, 984}}) {
         fs::remove(folders.SettingsFile());  // each start seeds from its template
         Start(screen);
         Settle();
         ASSERT_EQ(Frame().width(), width);
-        for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
-            if (!bar->isVisible()) continue;
-            const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
-            EXPECT_TRUE(!more || !more->isVisible())
-                << bar->windowTitle().toStdString() << " at " << width;
-        }
         const fs::path png =
             fs::path(VELMORA_TEST_OUT) / ("bars-" + std::to_string(width) + ".png");
         EXPECT_TRUE(Frame().grab().save(QString::fromStdString(png.string())));
+        if (width == 984) {
+            for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+                if (!bar->isVisible()) continue;
+                const auto* more = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+                EXPECT_TRUE(!more || !more->isVisible())
+                    << bar->windowTitle().toStdString() << " at " << width;
+            }
+        } else {
+            EXPECT_GE(Frame().Canvas().height(), 600 * 6 / 10);
+            EXPECT_LE(Frame().height(), 600 - 30) << "room for the title bar on the screen";
+            for (QToolBar* bar : Frame().findChildren<QToolBar*>()) {
+                ASSERT_TRUE(bar->isVisible()) << bar->windowTitle().toStdString();
+                auto* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+                for (QAction* button : bar->actions()) {
+                    QWidget* w = bar->widgetForAction(button);
+                    if (!w || w->isVisible()) continue;
+                    ASSERT_TRUE(more && more->isVisible()) << bar->windowTitle().toStdString();
+                    QTest::mouseClick(more, Qt::LeftButton);
+                    // The bar opens out with an animation.
+                    EXPECT_TRUE(QTest::qWaitFor([w] { return w->isVisible(); }, 2000))
+                        << bar->windowTitle().toStdString() << " "
+                        << button->objectName().toStdString();
+                    QTest::mouseClick(more, Qt::LeftButton);
+                    QTest::qWaitFor([w] { return !w->isVisible(); }, 2000);
+                }
+            }
+        }
         if (width == 780) {
             EXPECT_EQ(Frame().toolBarArea(Frame().Palette("Probes")), Qt::TopToolBarArea)
                 << "too low a window for it down the side";
@@ -326,6 +354,14 @@ TEST_F(MainWindow, HelpOpensTheBundledManualAboutShowsTheProgram) {
     auto* about = Frame().findChild<QDialog*>("AboutDialog");
     ASSERT_TRUE(about && about->isVisible());
     EXPECT_EQ(about->windowTitle(), "About Velmora");
+    const QString text = about->findChild<QLabel*>("AboutText")->text();
+    EXPECT_TRUE(text.contains("Icon-based simulation environment for neural networks"));
+    EXPECT_TRUE(text.contains(QString("Version ") + VELMORA_VERSION));
+    EXPECT_EQ(about->findChild<QLabel*>("ProgramIcon")->pixmap().toImage(),
+              ProgramIcon().pixmap(48, 48).toImage())
+        << "the program's own icon";
+    EXPECT_EQ(QApplication::windowIcon().pixmap(48, 48).toImage(),
+              ProgramIcon().pixmap(48, 48).toImage());
     QPointer<QDialog> watch(about);
     QTest::mouseClick(about->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
@@ -340,6 +376,16 @@ TEST_F(MainWindow, TheSignOnWindowGoesAtAClickWithoutBlocking) {
     ASSERT_TRUE(signOn && signOn->isVisible());
     EXPECT_EQ(signOn->size(), QSize(499, 425));
     EXPECT_TRUE(Frame().isVisible()) << "the main window is up while it shows";
+    // Above the main window, as its own window, centred on it.
+    EXPECT_EQ(signOn->parentWidget(), &Frame());
+    ASSERT_TRUE(signOn->windowHandle());
+    EXPECT_EQ(signOn->windowHandle()->transientParent(), Frame().windowHandle());
+    EXPECT_LE((signOn->geometry().center() - Frame().geometry().center()).manhattanLength(), 2);
+    // It blocks nothing: the main window's menus work while it shows.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ChooseMenuItem("View", "Inspector");
+    EXPECT_TRUE(Frame().Inspector().isVisible());
+    EXPECT_TRUE(signOn->isVisible());
     QTest::mouseClick(signOn, Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(signOn.isNull());

@@ -44,13 +44,14 @@ public:
     }
     bool OpenUrl(const QUrl& url) override {
         openedUrls.push_back(url);
-        return true;
+        return browserInstalled;
     }
 
     QString openAnswer;
     QString saveAnswer;
     SaveAnswer saveQuestionAnswer = SaveAnswer::Cancel;
     QString pdfPath;
+    bool browserInstalled = true;
     std::vector<QString> openFolders;
     std::vector<QString> saveSuggestions;
     std::vector<QString> askedAbout;
