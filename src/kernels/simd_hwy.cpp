@@ -247,20 +247,38 @@ HWY_INLINE void Lanes(float* a, const float* s, std::size_t count) {
     for (std::size_t m = 0; m < count; ++m) a[m] = lo[m] == hi[m] ? kept[m] : Exact(s[m]);
 }
 
+// Vectors of a transfer evaluated side by side before any is checked, so that
+// the latencies of their exp and division overlap.
+constexpr std::size_t kTransferBatch = 4;
+
 template <V (*F)(V), float (*Exact)(float)>
 void Transfer(float* a, std::int32_t count) {
-    const std::size_t n = hn::Lanes(DF());
+    const D d;
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
     const auto total = static_cast<std::size_t>(count);
-    std::size_t i = 0;
-    for (; i + n <= total; i += n) {
-        HWY_ALIGN float s[kMaxFloatLanes];
-        hn::Store(hn::LoadU(DF(), a + i), DF(), s);
-        Lanes<F, Exact>(a + i, s, n);
-    }
-    if (i < total) {
-        HWY_ALIGN float s[kMaxFloatLanes] = {};
-        for (std::size_t m = 0; m < total - i; ++m) s[m] = a[i + m];
-        Lanes<F, Exact>(a + i, s, total - i);
+    for (std::size_t i = 0; i < total; i += kTransferBatch * n) {
+        const std::size_t m = std::min(total - i, kTransferBatch * n);
+        const std::size_t vectors = (m + n - 1) / n;
+        // The inputs, zero beyond the last; zero is trusted by either transfer.
+        HWY_ALIGN float s[kTransferBatch * kMaxFloatLanes];
+        HWY_ALIGN float out[kTransferBatch * kMaxFloatLanes];
+        for (std::size_t k = 0; k < m; ++k) s[k] = a[i + k];
+        for (std::size_t k = m; k < vectors * n; ++k) s[k] = 0.0f;
+        auto trusted = hn::FirstN(df, n);
+        for (std::size_t v = 0; v < vectors; ++v) {
+            const V r = F(hn::PromoteTo(d, hn::Load(df, s + v * n)));
+            const VF low = hn::DemoteTo(df, hn::Mul(r, hn::Set(d, 1.0 - kTrust)));
+            const VF high = hn::DemoteTo(df, hn::Mul(r, hn::Set(d, 1.0 + kTrust)));
+            hn::Store(hn::DemoteTo(df, r), df, out + v * n);
+            trusted = hn::And(trusted, hn::Eq(low, high));
+        }
+        if (hn::AllTrue(df, trusted)) {
+            for (std::size_t k = 0; k < m; ++k) a[i + k] = out[k];
+            continue;
+        }
+        for (std::size_t v = 0; v < vectors; ++v)
+            Lanes<F, Exact>(a + i + v * n, s + v * n, std::min(n, m - v * n));
     }
 }
 
