@@ -11,6 +11,9 @@
 #include "framework/connector.h"
 #include "framework/npalette_view.h"
 #include "framework/run_protocol.h"
+#include "kernels/memory_budget.h"
+#include "platform/host.h"
+#include "platform/messages.h"
 
 namespace velmora {
 
@@ -190,6 +193,24 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
         else
             ShowMessage("cannot be connected to that component.");
         return false;
+    }
+    // The weights the link would size must fit the memory budget, or the
+    // cable would mate with a synapse that holds none.
+    const auto* reading = dynamic_cast<const NSynapseKernel*>(&receiver);
+    const auto* writing = dynamic_cast<const NSynapseKernel*>(&sender);
+    const NSynapseKernel* synapse = reading ? reading : writing;
+    if (synapse) {
+        const std::int64_t weights =
+            reading ? reading->weightCountFor(reading->outputAxon() ? reading->inputCount() : 0,
+                                              sender.peCount())
+                    : writing->weightCountFor(receiver.inputCount(),
+                                              writing->inputAxon() ? writing->peCount() : 0);
+        const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(weights, 0)) * sizeof(float);
+        const std::uint64_t held = static_cast<std::uint64_t>(synapse->parameterCount()) * sizeof(float);
+        if (!MemoryBudget::Admit(bytes, held)) {
+            if (DocumentHost* host = Host()) host->Messages().Report(MemoryBudget::ExceededMessage());
+            return false;
+        }
     }
     return NLatticeEngine::AcceptsConnection(own, across);
 }

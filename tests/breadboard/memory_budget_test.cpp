@@ -86,5 +86,31 @@ TEST(MemoryBudget, AResizeOverTheBudgetChangesNothing) {
     EXPECT_EQ(hidden->kernel->peCount(), 8);
 }
 
+TEST(MemoryBudget, ACableWhoseWeightsWouldPassTheBudgetIsRefused) {
+    Doc d;
+    auto* in = test::Place<NTanhAxon>(d.root(), 10, 100);
+    auto* synapse = test::Place<NFullSynapse>(d.root(), 100, 100);
+    auto* out = test::Place<NTanhAxon>(d.root(), 200, 100);
+    ASSERT_TRUE(in->SetRows(1024));
+    ASSERT_TRUE(out->SetRows(1024));
+    ASSERT_TRUE(test::Cable(*in, *synapse));
+    d.sink.shown.clear();
+
+    // A million weights (4 MB) with only 1 MB to spare.
+    test::BudgetLimit limit(MemoryBudget::InUse() + (1u << 20));
+    EXPECT_FALSE(test::Cable(*synapse, *out));
+    ASSERT_FALSE(d.sink.shown.empty());
+    EXPECT_EQ(d.sink.shown.back().text, MemoryBudget::ExceededMessage());
+    const auto* weights = dynamic_cast<const NSynapseKernel*>(synapse->kernel.get());
+    ASSERT_NE(weights, nullptr);
+    EXPECT_EQ(weights->outputAxon(), nullptr) << "not linked";
+    EXPECT_EQ(synapse->kernel->parameterCount(), 0);
+
+    // With room for them the same cable mates.
+    test::BudgetLimit roomy(MemoryBudget::InUse() + (8u << 20));
+    EXPECT_TRUE(test::Cable(*synapse, *out));
+    EXPECT_EQ(synapse->kernel->parameterCount(), 1024 * 1024);
+}
+
 }  // namespace
 }  // namespace velmora
