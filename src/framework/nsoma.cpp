@@ -179,11 +179,11 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     const bool sending = IsOutput(own);
     NKernel& sender = sending ? *kernel : *other->kernel;
     NKernel& receiver = sending ? *other->kernel : *kernel;
+    const auto* readingSynapse = dynamic_cast<const NSynapseKernel*>(&receiver);
+    const auto* writingSynapse = dynamic_cast<const NSynapseKernel*>(&sender);
     if (!NKernel::canLink(sender, receiver)) {
         NSoma* senderSoma = sending ? this : other;
         NSoma* receiverSoma = sending ? other : this;
-        const auto* readingSynapse = dynamic_cast<const NSynapseKernel*>(&receiver);
-        const auto* writingSynapse = dynamic_cast<const NSynapseKernel*>(&sender);
         if (!sender.hasRoomForOutput())
             senderSoma->ShowMessage("cannot feed more than 128 components.");
         else if (readingSynapse && !readingSynapse->weightsFitInput(sender))
@@ -196,15 +196,14 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     }
     // The weights the link would size must fit the memory budget, or the
     // cable would mate with a synapse that holds none.
-    const auto* reading = dynamic_cast<const NSynapseKernel*>(&receiver);
-    const auto* writing = dynamic_cast<const NSynapseKernel*>(&sender);
-    const NSynapseKernel* synapse = reading ? reading : writing;
-    if (synapse) {
+    if (const NSynapseKernel* synapse = readingSynapse ? readingSynapse : writingSynapse) {
         const std::int64_t weights =
-            reading ? reading->weightCountFor(reading->outputAxon() ? reading->inputCount() : 0,
-                                              sender.peCount())
-                    : writing->weightCountFor(receiver.inputCount(),
-                                              writing->inputAxon() ? writing->peCount() : 0);
+            readingSynapse
+                ? readingSynapse->weightCountFor(
+                      readingSynapse->outputAxon() ? readingSynapse->inputCount() : 0,
+                      sender.peCount())
+                : writingSynapse->weightCountFor(
+                      receiver.inputCount(), writingSynapse->inputAxon() ? writingSynapse->peCount() : 0);
         const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(weights, 0)) * sizeof(float);
         const std::uint64_t held = static_cast<std::uint64_t>(synapse->parameterCount()) * sizeof(float);
         if (!MemoryBudget::Admit(bytes, held)) {
