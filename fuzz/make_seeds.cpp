@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/families.h"
 #include "breadboard/file_io.h"
 #include "breadboard/kwdoc.h"
 #include "components/activation/axons.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
         return 2;
     }
+    velmora::RegisterAllFamilies();
     const std::filesystem::path folder(argv[1]);
     return velmora::EveryClass(folder / "every_class.bb") ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "framework/firing_role.h"
 #include "framework/npalette_view.h"
 #include "platform/device_context.h"
 #include "platform/host.h"
@@ -521,7 +521,7 @@ bool NLatticeEngine::IsFired() {
     if (IsFedByDataFlow()) return true;
     NPaletteView* root = FindRoot();
     if (!root) return false;
-    NStaticControl* control = FindStaticControl(*root);
+    NFiringRole* control = FindFiringRole(*root);
     return control && control->AttachComponent(*this);
 }
 

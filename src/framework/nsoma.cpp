@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "framework/firing_role.h"
 #include "framework/npalette_view.h"
 #include "framework/run_protocol.h"
 
@@ -46,7 +46,7 @@ void NSoma::Serialize(Archive& ar) {
 
 void NSoma::BuildKernel() {
     kernel = CreateKernel();
-    kernel->owner = this;
+    kernel->onNonFinite = [this] { ReportNonFinite(); };
     kernel->randomRange = variance;
     kernel->setActivityAccess(activityAccess);
     kernel->setWeightsAccess(weightsAccess);
@@ -211,7 +211,7 @@ void NSoma::SetVariance(float v) {
 void NSoma::ReportNonFinite() {
     // Only a controller runs a network; without one there is nothing to stop.
     if (NPaletteView* root = FindRoot()) {
-        if (NStaticControl* control = FindStaticControl(*root)) {
+        if (NFiringRole* control = FindFiringRole(*root)) {
             ResetNetwork(*root);
             control->RequestStop();
         }

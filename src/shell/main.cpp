@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QStringList>
 
+#include "app/families.h"
 #include "platform/files.h"
 #include "shell/kw_app.h"
 #include "shell/main_frame.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
     // A save beyond the file size limit fails with a message instead of ending the program.
     velmora::IgnoreFileSizeSignal();
+    velmora::RegisterAllFamilies();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion(VELMORA_VERSION);
