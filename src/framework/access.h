@@ -99,7 +99,7 @@ public:
     void OnObjectRemoved(NObject& removed) override;
     void OnLoaded() override;
     void RepairReferences() override;
-    bool CanDropOn(const NObject* target) const override;
+    Verdict CanDropOn(const NObject* target) const override;
     void Describe(Description& out) const override;
 
     // --- NEngine: an access component offers "Stacked Access" while nothing stands on it ---

@@ -253,15 +253,16 @@ void NLevelEngine::OnObjectRemoved(NObject& removed) {
     NEngine::OnObjectRemoved(removed);
 }
 
-bool NLevelEngine::CanDropOn(const NObject* target) const {
-    if (!target) return false;
+Verdict NLevelEngine::CanDropOn(const NObject* target) const {
+    if (!target) return Verdict::Refuse(RefusalReason::NoTarget, this);
     if (!target->IsKindOf(GetSuperEngineClass()) &&
         std::strcmp(target->GetPlaneName(), GetSuperEnginePlane()) != 0)
-        return false;
+        return Verdict::Refuse(RefusalReason::WrongPlane, this);
     // One component of each plane per stack.
     if (!target->IsKindOf(NPaletteView::classRecord)) {
         NObject* stack = const_cast<NObject*>(target)->GetTopComponent();
-        if (!stack->All([this](NObject& o) { return !SamePlane(o, *this); })) return false;
+        if (!stack->All([this](NObject& o) { return !SamePlane(o, *this); }))
+            return Verdict::Refuse(RefusalReason::PlaneTaken, this);
     }
     return NEngine::CanDropOn(target);
 }

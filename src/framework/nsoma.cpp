@@ -170,7 +170,7 @@ bool NSoma::BreaksLoops() const {
     return kernel && kernel->isSynapse() && kernel->depth() != 0;
 }
 
-bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+Verdict NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     auto* other = DynamicCast<NSoma>(&across);
     if (!other || !other->kernel || !kernel) return NLatticeEngine::AcceptsConnection(own, across);
     const bool sending = IsOutput(own);
@@ -182,14 +182,12 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
         const auto* readingSynapse = dynamic_cast<const NSynapseKernel*>(&receiver);
         const auto* writingSynapse = dynamic_cast<const NSynapseKernel*>(&sender);
         if (!sender.hasRoomForOutput())
-            senderSoma->ShowMessage("cannot feed more than 128 components.");
-        else if (readingSynapse && !readingSynapse->weightsFitInput(sender))
-            receiverSoma->ShowMessage("cannot hold that many weights.");
-        else if (writingSynapse && !writingSynapse->weightsFitOutput(receiver))
-            senderSoma->ShowMessage("cannot hold that many weights.");
-        else
-            ShowMessage("cannot be connected to that component.");
-        return false;
+            return Verdict::Refuse(RefusalReason::TooManyOutputs, senderSoma);
+        if (readingSynapse && !readingSynapse->weightsFitInput(sender))
+            return Verdict::Refuse(RefusalReason::TooManyWeights, receiverSoma);
+        if (writingSynapse && !writingSynapse->weightsFitOutput(receiver))
+            return Verdict::Refuse(RefusalReason::TooManyWeights, senderSoma);
+        return Verdict::Refuse(RefusalReason::CannotLink, this);
     }
     return NLatticeEngine::AcceptsConnection(own, across);
 }

@@ -124,13 +124,12 @@ void NAxon::ArrangeInputs() {
     Invalidate();
 }
 
-bool NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+Verdict NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     // A direct cable from another layer sums frame into frame: sizes must agree.
     auto* sender = DynamicCast<NSoma>(&across);
     if (IsInput(own) && sender && sender->kernel && !sender->IsSynapse() &&
         sender->kernel->peCount() != kernel->peCount()) {
-        sender->ShowMessage("does not match the dimensions of the axon it is trying to feed.");
-        return false;
+        return Verdict::Refuse(RefusalReason::SizeMismatch, sender);
     }
     return NSoma::AcceptsConnection(own, across);
 }

@@ -33,11 +33,9 @@ void NSynapse::ConfigureKernel() {
     NSoma::ConfigureKernel();
 }
 
-bool NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
-    if (IsOutput(own) && !DynamicCast<NAxon>(&across)) {
-        ShowMessage("cannot feed another synapse.");
-        return false;
-    }
+Verdict NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+    if (IsOutput(own) && !DynamicCast<NAxon>(&across))
+        return Verdict::Refuse(RefusalReason::SynapseFeedsSynapse, this);
     return NSoma::AcceptsConnection(own, across);
 }
 
