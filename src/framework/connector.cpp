@@ -260,8 +260,11 @@ Verdict NMaleConnector::ConnectTo(NFemaleConnector& female) {
     owner->Connect(*this);
     female.owner->Connect(female);
     if (owner->DependsOn(*female.owner)) {
+        // Told in the receiver's name: it is the component that would feed itself.
+        const Verdict loop = Verdict::Refuse(RefusalReason::Loop, female.owner);
+        ShowRefusal(loop);
         Unmate();
-        return Verdict::Refuse(RefusalReason::Loop, owner);
+        return loop;
     }
     return Verdict::Allow();
 }

@@ -505,11 +505,7 @@ bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
         NLatticeEngine* e = pending.back();
         pending.pop_back();
         if (!visited.insert(e).second) continue;
-        if (e == &target) {
-            target.ShowMessage("has detected an infinite loop in the data flow.");
-            if (ViewHost* view = target.View()) view->Select(target);
-            return true;
-        }
+        if (e == &target) return true;
         if (e->BreaksLoops()) continue;
         const std::vector<NConnector*>& inputs = e->GetInputConnectors();
         for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
