@@ -15,6 +15,7 @@
 #include "framework/access.h"
 #include "framework/connector.h"
 #include "platform/display_window.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 namespace velmora {
