@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "app/families.h"
 #include "breadboard/kwdoc.h"
 #include "framework/connector.h"
 #include "framework/nsoma.h"
@@ -30,6 +31,11 @@ void SaveIfItFits(velmora::KWdoc& doc) {
     }
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    velmora::RegisterAllFamilies();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/families.h"
 #include "breadboard/file_io.h"
 #include "breadboard/kwdoc.h"
 #include "components/activation/axons.h"
@@ -14,6 +15,7 @@
 #include "framework/access.h"
 #include "framework/connector.h"
 #include "platform/display_window.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 namespace velmora {
@@ -124,6 +126,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n");
         return 2;
     }
+    velmora::RegisterAllFamilies();
     const std::filesystem::path folder(argv[1]);
     return velmora::EveryClass(folder / "every_class.bb") ? 0 : 1;
 }

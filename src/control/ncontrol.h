@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/firing_role.h"
 #include "framework/nengine.h"
 
 namespace velmora {
@@ -29,7 +30,7 @@ private:
     std::vector<NObject*> updateList_;
 };
 
-class NStaticControl : public NControl {
+class NStaticControl : public NControl, public NFiringRole {
     VELMORA_DECLARE_CLASS()
 public:
     std::int32_t epochsPerExperiment = 1;  // "Epochs / Experiment"
@@ -42,12 +43,12 @@ public:
 
     // An unfed activation component asks to be fired: it joins the entry list
     // once, synapses at the head, everything else at the tail.
-    bool AttachComponent(NObject& component);
+    bool AttachComponent(NObject& component) override;
     const std::vector<NObject*>& ActivationList() const { return activationList_; }
 
     // The run ends at its next check (not archived).
     bool stopRequested = false;
-    void RequestStop() { stopRequested = true; }
+    void RequestStop() override { stopRequested = true; }
 
 private:
     std::vector<NObject*> activationList_;

@@ -245,9 +245,12 @@ void NAccess::OnLoaded() {
     }
 }
 
-bool NAccess::CanDropOn(const NObject* target) const {
+Verdict NAccess::CanDropOn(const NObject* target) const {
+    if (Verdict v = NEngine::CanDropOn(target); !v) return v;
     auto* engine = DynamicCast<NEngine>(const_cast<NObject*>(target));
-    return NEngine::CanDropOn(target) && engine && const_cast<NAccess*>(this)->CanAttachTo(*engine);
+    if (!engine || !const_cast<NAccess*>(this)->CanAttachTo(*engine))
+        return Verdict::Refuse(RefusalReason::NoAccessPoint, this);
+    return Verdict::Allow();
 }
 
 void NAccess::Describe(Description& out) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/nengine.h"
+#include "kernels/frame_sink.h"
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ class NAccess;
 
 // One published variable of an engine. Owned by the engine's access point
 // list; never in a child list and never drawn.
-class NSpatialAccess final : public NObject {
+class NSpatialAccess final : public NObject, public NFrameSink {
     VELMORA_DECLARE_CLASS()
 public:
     static constexpr std::size_t kNameBytes = 128;
@@ -52,6 +53,14 @@ public:
     void DescribeData(const float* block, std::int32_t rows, std::int32_t columns);
     // Per sample: the block now holds the latest values (nothing is resized).
     void HandFrame(const float* block);
+
+    // --- NFrameSink: what the owner's kernel sees of this point ---
+    std::string SinkName() const override { return Name(); }
+    bool WantsFrames() const override { return attached != nullptr; }
+    void TakeFrame(const float* block) override { HandFrame(block); }
+    void DescribeBlock(const float* block, std::int32_t rows, std::int32_t columns) override {
+        DescribeData(block, rows, columns);
+    }
     void SetPosition(std::int32_t code);
     void OfferTo(NAccess& access);
     bool HitAnchorCell(std::int32_t x, std::int32_t y, const NAccess& access) const;
@@ -90,7 +99,7 @@ public:
     void OnObjectRemoved(NObject& removed) override;
     void OnLoaded() override;
     void RepairReferences() override;
-    bool CanDropOn(const NObject* target) const override;
+    Verdict CanDropOn(const NObject* target) const override;
     void Describe(Description& out) const override;
 
     // --- NEngine: an access component offers "Stacked Access" while nothing stands on it ---

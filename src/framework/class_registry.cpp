@@ -1,7 +1,5 @@
 #include <string_view>
 
-#include "components/activation/activation_family.h"
-#include "control/control_family.h"
 #include "framework/access.h"
 #include "framework/class_record.h"
 #include "framework/component_description.h"
@@ -47,23 +45,22 @@ std::span<const ComponentDescription> FrameworkClasses() {
 
 }  // namespace
 
-// The families in a fixed order: the framework, then each family's table.
-void EnsureFamiliesRegistered() {
+// The framework's own classes come first; the families follow as the
+// composition root (app/families.h) registers them.
+void EnsureFrameworkRegistered() {
     static bool registered = false;
     if (registered) return;
     registered = true;
     RegisterDescriptions(FrameworkClasses());
-    RegisterControlFamily();
-    RegisterActivationFamily();
 }
 
 const std::vector<const ClassRecord*>& AllClasses() {
-    EnsureFamiliesRegistered();
+    EnsureFrameworkRegistered();
     return Registry();
 }
 
 const ClassRecord* FindClass(std::string_view name) {
-    EnsureFamiliesRegistered();
+    EnsureFrameworkRegistered();
     for (const ClassRecord* c : Registry())
         if (c->create && name == c->name) return c;
     return nullptr;

@@ -5,7 +5,7 @@
 namespace velmora {
 
 // The class records come in through the descriptions (class_registry.cpp).
-void EnsureFamiliesRegistered();
+void EnsureFrameworkRegistered();
 std::span<const ComponentDescription> PlannedComponents();
 
 namespace {
@@ -38,7 +38,7 @@ const std::vector<PaletteDescription>& Palettes() {
 }
 
 void RegisterDescriptions(std::span<const ComponentDescription> family) {
-    EnsureFamiliesRegistered();
+    EnsureFrameworkRegistered();
     for (const ComponentDescription& d : family) {
         if (!d.Name() || FindRegistered(d.Name())) continue;
         Registered().push_back(&d);
@@ -47,7 +47,7 @@ void RegisterDescriptions(std::span<const ComponentDescription> family) {
 }
 
 std::vector<const ComponentDescription*> AllDescriptions() {
-    EnsureFamiliesRegistered();
+    EnsureFrameworkRegistered();
     std::vector<const ComponentDescription*> all = Registered();
     for (const ComponentDescription& d : PlannedComponents())
         if (!FindRegistered(d.Name())) all.push_back(&d);
@@ -55,7 +55,7 @@ std::vector<const ComponentDescription*> AllDescriptions() {
 }
 
 const ComponentDescription* FindDescription(const ClassRecord& record) {
-    EnsureFamiliesRegistered();
+    EnsureFrameworkRegistered();
     for (const ComponentDescription* d : Registered())
         if (d->record == &record) return d;
     return nullptr;

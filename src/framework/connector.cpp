@@ -78,8 +78,12 @@ Point NConnector::GetInputPoint(int) const {
             ClampToInt32((std::int64_t{icon.top} + icon.bottom) / 2)};
 }
 
-bool NConnector::CanConnectTo(const NConnector* other) const {
-    return other && !mate && const_cast<NConnector*>(this)->FindRoot();
+Verdict NConnector::CanConnectTo(const NConnector* other) const {
+    if (!other) return Verdict::Refuse(RefusalReason::NoTarget, owner);
+    if (mate) return Verdict::Refuse(RefusalReason::Occupied, owner);
+    if (!const_cast<NConnector*>(this)->FindRoot())
+        return Verdict::Refuse(RefusalReason::OffBreadboard, owner);
+    return Verdict::Allow();
 }
 
 void NConnector::Unmate() {
@@ -218,9 +222,11 @@ void NMaleConnector::ReconnectAfterLoad() {
     Reconnect();
 }
 
-bool NMaleConnector::CanConnectTo(const NConnector* other) const {
-    return NConnector::CanConnectTo(other) && owner && other->owner &&
-           owner->IsSamePlane(other->owner);
+Verdict NMaleConnector::CanConnectTo(const NConnector* other) const {
+    if (Verdict v = NConnector::CanConnectTo(other); !v) return v;
+    if (!owner || !other->owner) return Verdict::Refuse(RefusalReason::Unowned, owner);
+    if (!owner->IsSamePlane(other->owner)) return Verdict::Refuse(RefusalReason::WrongPlane, owner);
+    return Verdict::Allow();
 }
 
 void NMaleConnector::Unmate() {
@@ -239,20 +245,28 @@ NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
     return this;
 }
 
-bool NMaleConnector::ConnectTo(NFemaleConnector& female) {
-    if (!CanConnectTo(&female) || !female.CanConnectTo(this)) return false;
-    if (!owner->AcceptsConnection(*this, *female.owner) ||
-        !female.owner->AcceptsConnection(female, *owner))
-        return false;
+Verdict NMaleConnector::ConnectTo(NFemaleConnector& female) {
+    if (Verdict v = CanConnectTo(&female); !v) return v;
+    if (Verdict v = female.CanConnectTo(this); !v) return v;
+    // The components' own refusals are the ones the user is told about.
+    Verdict accepted = owner->AcceptsConnection(*this, *female.owner);
+    if (accepted) accepted = female.owner->AcceptsConnection(female, *owner);
+    if (!accepted) {
+        ShowRefusal(accepted);
+        return accepted;
+    }
     mate = &female;
     female.mate = this;
     owner->Connect(*this);
     female.owner->Connect(female);
     if (owner->DependsOn(*female.owner)) {
+        // Told in the receiver's name: it is the component that would feed itself.
+        const Verdict loop = Verdict::Refuse(RefusalReason::Loop, female.owner);
+        ShowRefusal(loop);
         Unmate();
-        return false;
+        return loop;
     }
-    return true;
+    return Verdict::Allow();
 }
 
 void NMaleConnector::Reconnect() {
@@ -336,8 +350,11 @@ std::uint16_t ArrowObject::GetIconId() const {
     return view && view->SixteenColourDisplay() ? 22003 : 22004;
 }
 
-bool ArrowObject::CanDropOn(const NObject* target) const {
-    return target && !target->IsKindOf(NPaletteView::classRecord) && NImageView::CanDropOn(target);
+Verdict ArrowObject::CanDropOn(const NObject* target) const {
+    if (!target) return Verdict::Refuse(RefusalReason::NoTarget, this);
+    if (target->IsKindOf(NPaletteView::classRecord))
+        return Verdict::Refuse(RefusalReason::NeedsComponent, this);
+    return NImageView::CanDropOn(target);
 }
 
 void ArrowObject::OnObjectAdded(NObject& added) {

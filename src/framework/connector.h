@@ -23,7 +23,7 @@ public:
     Point GetInputPoint(int port) const override;
 
     // --- NConnector, in their order ---
-    virtual bool CanConnectTo(const NConnector* other) const;
+    virtual Verdict CanConnectTo(const NConnector* other) const;
     virtual void Unmate();
     // What a connection line of engine is drawn to at this end.
     virtual NObject* NeighbourFor(const NLatticeEngine& engine);
@@ -63,13 +63,13 @@ public:
     // Shift: leaves a new bend point behind. The connector itself is dragged.
     NObject* GetDraggable(bool shift) override;
     void ReconnectAfterLoad() override;
-    bool CanConnectTo(const NConnector* other) const override;
+    Verdict CanConnectTo(const NConnector* other) const override;
     void Unmate() override;
     NObject* NeighbourFor(const NLatticeEngine& engine) override;
     void Reconnect() override;
 
     // Mates with the female and links the kernels, unless that closes a loop.
-    bool ConnectTo(NFemaleConnector& female);
+    Verdict ConnectTo(NFemaleConnector& female);
 
     // The bend points of its cable, from the sender's end to this connector.
     std::vector<NCable*> BendPoints() const;
@@ -106,7 +106,7 @@ class ArrowObject : public NImageView {
 public:
     std::uint16_t GetIconId() const override;
     // Only onto a component, never onto the breadboard itself.
-    bool CanDropOn(const NObject* target) const override;
+    Verdict CanDropOn(const NObject* target) const override;
     void OnObjectAdded(NObject& added) override;
 };
 

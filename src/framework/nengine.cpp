@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "framework/firing_role.h"
 #include "framework/npalette_view.h"
 #include "platform/device_context.h"
 #include "platform/host.h"
@@ -264,15 +264,16 @@ void NLevelEngine::OnObjectRemoved(NObject& removed) {
     NEngine::OnObjectRemoved(removed);
 }
 
-bool NLevelEngine::CanDropOn(const NObject* target) const {
-    if (!target) return false;
+Verdict NLevelEngine::CanDropOn(const NObject* target) const {
+    if (!target) return Verdict::Refuse(RefusalReason::NoTarget, this);
     if (!target->IsKindOf(GetSuperEngineClass()) &&
         std::strcmp(target->GetPlaneName(), GetSuperEnginePlane()) != 0)
-        return false;
+        return Verdict::Refuse(RefusalReason::WrongPlane, this);
     // One component of each plane per stack.
     if (!target->IsKindOf(NPaletteView::classRecord)) {
         NObject* stack = const_cast<NObject*>(target)->GetTopComponent();
-        if (!stack->All([this](NObject& o) { return !SamePlane(o, *this); })) return false;
+        if (!stack->All([this](NObject& o) { return !SamePlane(o, *this); }))
+            return Verdict::Refuse(RefusalReason::PlaneTaken, this);
     }
     return NEngine::CanDropOn(target);
 }
@@ -515,11 +516,7 @@ bool NLatticeEngine::DependsOn(NLatticeEngine& target) {
         NLatticeEngine* e = pending.back();
         pending.pop_back();
         if (!visited.insert(e).second) continue;
-        if (e == &target) {
-            target.ShowMessage("has detected an infinite loop in the data flow.");
-            if (ViewHost* view = target.View()) view->Select(target);
-            return true;
-        }
+        if (e == &target) return true;
         if (e->BreaksLoops()) continue;
         const std::vector<NConnector*>& inputs = e->GetInputConnectors();
         for (auto it = inputs.rbegin(); it != inputs.rend(); ++it)
@@ -532,7 +529,7 @@ bool NLatticeEngine::IsFired() {
     if (IsFedByDataFlow()) return true;
     NPaletteView* root = FindRoot();
     if (!root) return false;
-    NStaticControl* control = FindStaticControl(*root);
+    NFiringRole* control = FindFiringRole(*root);
     return control && control->AttachComponent(*this);
 }
 

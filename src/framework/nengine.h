@@ -88,7 +88,7 @@ public:
     void Unlink() override;
     void OnObjectAdded(NObject& added) override;
     void OnObjectRemoved(NObject& removed) override;
-    bool CanDropOn(const NObject* target) const override;
+    Verdict CanDropOn(const NObject* target) const override;
 
     virtual const ClassRecord& GetSuperEngineClass() const;
     virtual const char* GetSuperEnginePlane() const { return "NLevelEngine"; }
@@ -153,7 +153,9 @@ public:
     virtual bool BreaksLoops() const { return false; }
     // Asked on both ends before a cable mates two connectors; a refusal is
     // reported by the engine that refuses.
-    virtual bool AcceptsConnection(NConnector& /*own*/, NLatticeEngine& /*across*/) { return true; }
+    virtual Verdict AcceptsConnection(NConnector& /*own*/, NLatticeEngine& /*across*/) {
+        return Verdict::Allow();
+    }
 
     // True when c is one of this engine's connectors: listed, and an input
     // stands on this engine.

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "framework/firing_role.h"
 #include "framework/npalette_view.h"
 #include "framework/run_protocol.h"
 #include "kernels/memory_budget.h"
@@ -49,7 +49,7 @@ void NSoma::Serialize(Archive& ar) {
 
 void NSoma::BuildKernel() {
     kernel = CreateKernel();
-    kernel->owner = this;
+    kernel->onNonFinite = [this] { ReportNonFinite(); };
     kernel->randomRange = variance;
     kernel->setActivityAccess(activityAccess);
     kernel->setWeightsAccess(weightsAccess);
@@ -173,7 +173,7 @@ bool NSoma::BreaksLoops() const {
     return kernel && kernel->isSynapse() && kernel->depth() != 0;
 }
 
-bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+Verdict NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     auto* other = DynamicCast<NSoma>(&across);
     if (!other || !other->kernel || !kernel) return NLatticeEngine::AcceptsConnection(own, across);
     const bool sending = IsOutput(own);
@@ -185,14 +185,12 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
         NSoma* senderSoma = sending ? this : other;
         NSoma* receiverSoma = sending ? other : this;
         if (!sender.hasRoomForOutput())
-            senderSoma->ShowMessage("cannot feed more than 128 components.");
-        else if (readingSynapse && !readingSynapse->weightsFitInput(sender))
-            receiverSoma->ShowMessage("cannot hold that many weights.");
-        else if (writingSynapse && !writingSynapse->weightsFitOutput(receiver))
-            senderSoma->ShowMessage("cannot hold that many weights.");
-        else
-            ShowMessage("cannot be connected to that component.");
-        return false;
+            return Verdict::Refuse(RefusalReason::TooManyOutputs, senderSoma);
+        if (readingSynapse && !readingSynapse->weightsFitInput(sender))
+            return Verdict::Refuse(RefusalReason::TooManyWeights, receiverSoma);
+        if (writingSynapse && !writingSynapse->weightsFitOutput(receiver))
+            return Verdict::Refuse(RefusalReason::TooManyWeights, senderSoma);
+        return Verdict::Refuse(RefusalReason::CannotLink, this);
     }
     // The weights the link would size must fit the memory budget, or the
     // cable would mate with a synapse that holds none.
@@ -206,10 +204,8 @@ bool NSoma::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
                       receiver.inputCount(), writingSynapse->inputAxon() ? writingSynapse->peCount() : 0);
         const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(weights, 0)) * sizeof(float);
         const std::uint64_t held = static_cast<std::uint64_t>(synapse->parameterCount()) * sizeof(float);
-        if (!MemoryBudget::Admit(bytes, held)) {
-            if (DocumentHost* host = Host()) host->Messages().Report(MemoryBudget::ExceededMessage());
-            return false;
-        }
+        if (!MemoryBudget::Admit(bytes, held))
+            return Verdict::Refuse(RefusalReason::OverBudget, sending ? this : other);
     }
     return NLatticeEngine::AcceptsConnection(own, across);
 }
@@ -231,7 +227,7 @@ void NSoma::SetVariance(float v) {
 void NSoma::ReportNonFinite() {
     // Only a controller runs a network; without one there is nothing to stop.
     if (NPaletteView* root = FindRoot()) {
-        if (NStaticControl* control = FindStaticControl(*root)) {
+        if (NFiringRole* control = FindFiringRole(*root)) {
             ResetNetwork(*root);
             control->RequestStop();
         }

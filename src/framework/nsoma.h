@@ -44,7 +44,7 @@ public:
     bool IsSynapse() const override;
     bool IsFedByDataFlow() override;
     bool BreaksLoops() const override;
-    bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
+    Verdict AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
 
     // --- NSoma, in their order ---
     virtual std::unique_ptr<NKernel> CreateKernel();

@@ -133,8 +133,9 @@ NObject* NImageView::HitTest(Point p, const NObject* exclude) {
     return nullptr;
 }
 
-bool NImageView::CanDropOn(const NObject* target) const {
-    return !Contains(target);
+Verdict NImageView::CanDropOn(const NObject* target) const {
+    if (Contains(target)) return Verdict::Refuse(RefusalReason::OntoItself, this);
+    return Verdict::Allow();
 }
 
 void NImageView::PlaceAt(std::int32_t x, std::int32_t y, float fx, float fy) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/nobject.h"
+#include "framework/verdict.h"
 
 namespace velmora {
 
@@ -49,7 +50,7 @@ public:
     Size GetSize() const override;
 
     // True unless target is this object or stands on it.
-    virtual bool CanDropOn(const NObject* target) const;
+    virtual Verdict CanDropOn(const NObject* target) const;
     // The icon of its class's description, else the default.
     virtual std::uint16_t GetIconId() const;
     virtual int GetPortCount() const { return 0; }

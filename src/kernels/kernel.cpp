@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/access.h"
-#include "framework/nsoma.h"
 #include "kernels/random.h"
 
 namespace velmora {
@@ -92,27 +90,27 @@ void NKernel::setParameters(std::span<const float> values) {
     ++weightsVersion_;
 }
 
-void NKernel::setActivityAccess(NSpatialAccess* access) {
+void NKernel::setActivityAccess(NFrameSink* access) {
     activityAccess_ = access;
     notifyActivity();
 }
 
-void NKernel::setWeightsAccess(NSpatialAccess* access) {
+void NKernel::setWeightsAccess(NFrameSink* access) {
     weightsAccess_ = access;
     notifyWeights();
 }
 
 void NKernel::reportNonFinite() {
-    if (owner) owner->ReportNonFinite();
+    if (onNonFinite) onNonFinite();
 }
 
-void NKernel::hand(NSpatialAccess* access, const float* frame) {
-    if (access && access->attached) access->HandFrame(frame);
+void NKernel::hand(NFrameSink* access, const float* frame) {
+    if (access && access->WantsFrames()) access->TakeFrame(frame);
 }
 
-void NKernel::describe(NSpatialAccess* access, const float* block, std::int32_t rows,
+void NKernel::describe(NFrameSink* access, const float* block, std::int32_t rows,
                        std::int32_t cols) {
-    if (access) access->DescribeData(block, rows, cols);
+    if (access) access->DescribeBlock(block, rows, cols);
 }
 
 // ------------------------------------------------------------ NAxonKernel
@@ -223,7 +221,7 @@ bool NAxonKernel::setShape(std::int64_t r, std::int64_t c) {
     return false;
 }
 
-void NAxonKernel::setPreActivityAccess(NSpatialAccess* access) {
+void NAxonKernel::setPreActivityAccess(NFrameSink* access) {
     preActivityAccess_ = access;
     notifyActivity();
 }

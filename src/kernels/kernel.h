@@ -6,15 +6,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
+#include "kernels/frame_sink.h"
 #include "kernels/memory_budget.h"
 
 namespace velmora {
 
-class NSoma;
-class NSpatialAccess;
 class NAxonKernel;
 class NSynapseKernel;
 
@@ -32,7 +32,8 @@ public:
     NKernel(const NKernel&) = delete;
     NKernel& operator=(const NKernel&) = delete;
 
-    NSoma* owner = nullptr;
+    // Told when element 0 of a frame is not a finite number (set once by the owner).
+    std::function<void()> onNonFinite;
     // Half-width of the uniform distribution of random parameters.
     float randomRange = 0.5f;
 
@@ -101,8 +102,8 @@ public:
     void setParameters(std::span<const float> values);
 
     // The owner's access points; each re-describes the data.
-    void setActivityAccess(NSpatialAccess* access);
-    void setWeightsAccess(NSpatialAccess* access);
+    void setActivityAccess(NFrameSink* access);
+    void setWeightsAccess(NFrameSink* access);
 
 protected:
     // Whether this kernel takes the other end of a new link.
@@ -116,11 +117,11 @@ protected:
 
     // Breaks every link; derived destructors call it while their hooks still run.
     void unlinkAll();
-    // Element 0 of a frame is not a finite number: the owner reports it.
+    // Element 0 of a frame is not a finite number: whoever listens is told.
     void reportNonFinite();
     // Per sample: an access point with a client is handed the frame.
-    static void hand(NSpatialAccess* access, const float* frame);
-    static void describe(NSpatialAccess* access, const float* block, std::int32_t rows,
+    static void hand(NFrameSink* access, const float* frame);
+    static void describe(NFrameSink* access, const float* block, std::int32_t rows,
                          std::int32_t cols);
 
     std::int32_t frameSize_ = 0;
@@ -130,8 +131,8 @@ protected:
     FloatBlock parameters_;
     std::uint64_t weightsVersion_ = 0;
     NKernel* downstream_ = nullptr;
-    NSpatialAccess* activityAccess_ = nullptr;
-    NSpatialAccess* weightsAccess_ = nullptr;
+    NFrameSink* activityAccess_ = nullptr;
+    NFrameSink* weightsAccess_ = nullptr;
 
 private:
     static bool Link(NKernel& sender, NKernel& receiver);
@@ -186,7 +187,7 @@ public:
     const NSynapseKernel* synapseTooLargeAt(std::int64_t n) const;
     bool dataFlowOn() const { return dataFlowOn_; }
     void setDataFlowOn(bool on) { dataFlowOn_ = on; }
-    void setPreActivityAccess(NSpatialAccess* access);
+    void setPreActivityAccess(NFrameSink* access);
 
     // The frame `back` samples behind the current one (0: current); null until sized.
     float* frame(std::int32_t back) const;
@@ -215,7 +216,7 @@ private:
     std::array<NKernel*, kMaxOutputs> outputList_{};
     std::int32_t outputCount_ = 0;
     bool dataFlowOn_ = true;
-    NSpatialAccess* preActivityAccess_ = nullptr;
+    NFrameSink* preActivityAccess_ = nullptr;
 };
 
 // A connection between two axons. It owns no frames: it reads its input

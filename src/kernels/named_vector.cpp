@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/access.h"
 #include "kernels/kernel.h"
 #include "kernels/random.h"
 
@@ -54,15 +53,15 @@ void NNamedVector::randomize() {
     notify();
 }
 
-bool NNamedVector::attach(NSpatialAccess* access) {
-    if (!access || access->Name() != name_) return false;
+bool NNamedVector::attach(NFrameSink* access) {
+    if (!access || access->SinkName() != name_) return false;
     access_ = access;
     notify();
     return true;
 }
 
 void NNamedVector::notify() {
-    if (access_) access_->DescribeData(data_.empty() ? nullptr : data_.data(), rows_, cols_);
+    if (access_) access_->DescribeBlock(data_.empty() ? nullptr : data_.data(), rows_, cols_);
 }
 
 }  // namespace velmora

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/frame_sink.h"
 #include "kernels/memory_budget.h"
 
 namespace velmora {
-
-class NSpatialAccess;
 
 class NNamedVector {
 public:
@@ -41,13 +40,13 @@ public:
     // element := U * randomRange.
     void randomize();
     // Becomes the data of the access point when the names match.
-    bool attach(NSpatialAccess* access);
+    bool attach(NFrameSink* access);
 
 private:
     void notify();
 
     std::string name_;
-    NSpatialAccess* access_ = nullptr;
+    NFrameSink* access_ = nullptr;
     std::int32_t rows_ = 0;
     std::int32_t cols_ = 0;
     FloatBlock data_;

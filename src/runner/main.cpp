@@ -1,11 +1,13 @@
 #include <iostream>
 
+#include "app/families.h"
 #include "platform/files.h"
 #include "runner/commands.h"
 
 int main(int argc, char** argv) {
     // A save beyond the file size limit fails with a message instead of ending the program.
     velmora::IgnoreFileSizeSignal();
+    velmora::RegisterAllFamilies();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
         std::cout << "velmora-run " << VELMORA_VERSION << '\n';

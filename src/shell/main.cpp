@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/families.h"
 #include "platform/files.h"
 #include "shell/kw_app.h"
 #include "shell/main_frame.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     if (const int status = AnswerWithoutDisplay(argc, argv); status >= 0) return status;
     // A save beyond the file size limit fails with a message instead of ending the program.
     velmora::IgnoreFileSizeSignal();
+    velmora::RegisterAllFamilies();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Velmora");
     QApplication::setApplicationVersion(VELMORA_VERSION);

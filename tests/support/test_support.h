@@ -17,7 +17,7 @@
 #include "framework/nview.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
-#include "platform/recording.h"
+#include "support/recording.h"
 
 namespace velmora::test {
 

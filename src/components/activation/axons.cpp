@@ -6,6 +6,7 @@
 #include "framework/access.h"
 #include "framework/component_description.h"
 #include "framework/connector.h"
+#include "framework/npalette_view.h"
 #include "kernels/memory_budget.h"
 #include "platform/host.h"
 #include "platform/messages.h"
@@ -25,6 +26,19 @@ VELMORA_IMPLEMENT_CLASS(NGaussianAxon, NLinearAxon, 0);
 VELMORA_IMPLEMENT_CLASS(NWinnerTakeAllAxon, NAxon, 0);
 
 namespace {
+
+// The component whose kernel k is: one cabled to axon, else any on its breadboard.
+NSoma* KernelOwner(NSoma& axon, const NKernel& k) {
+    const auto owns = [&k](NObject& o) -> NObject* {
+        const auto* soma = DynamicCast<NSoma>(&o);
+        return soma && soma->kernel.get() == &k ? &o : nullptr;
+    };
+    for (const auto* list : {&axon.GetInputConnectors(), &axon.GetOutputConnectors()})
+        for (const NConnector* c : *list)
+            if (NLatticeEngine* e = axon.EngineAcross(c); e && owns(*e)) return static_cast<NSoma*>(e);
+    NObject* root = axon.FindRoot();
+    return root ? static_cast<NSoma*>(root->FindFirst(owns)) : nullptr;
+}
 // Two frames of the layer must fit in one kernel buffer.
 bool LayerFits(std::int64_t rows, std::int64_t cols) {
     return rows >= 1 && cols >= 1 && rows <= NKernel::kMaxFloats / 2 / cols;
@@ -110,13 +124,12 @@ void NAxon::ArrangeInputs() {
     Invalidate();
 }
 
-bool NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+Verdict NAxon::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     // A direct cable from another layer sums frame into frame: sizes must agree.
     auto* sender = DynamicCast<NSoma>(&across);
     if (IsInput(own) && sender && sender->kernel && !sender->IsSynapse() &&
         sender->kernel->peCount() != kernel->peCount()) {
-        sender->ShowMessage("does not match the dimensions of the axon it is trying to feed.");
-        return false;
+        return Verdict::Refuse(RefusalReason::SizeMismatch, sender);
     }
     return NSoma::AcceptsConnection(own, across);
 }
@@ -129,9 +142,11 @@ bool NAxon::Resize(std::int64_t newRows, std::int64_t newCols) {
         return false;
     }
     NAxonKernel& k = axonKernel();
-    if (const NSynapseKernel* s = k.synapseTooLargeAt(newRows * newCols); s && s->owner) {
-        s->owner->ShowMessage("cannot hold that many weights.");
-        return false;
+    if (const NSynapseKernel* s = k.synapseTooLargeAt(newRows * newCols)) {
+        if (NSoma* synapse = KernelOwner(*this, *s)) {
+            synapse->ShowMessage("cannot hold that many weights.");
+            return false;
+        }
     }
     // The kernels that follow this one's size, with their weights as they are,
     // so that a resize the memory budget refuses leaves everything as it was.

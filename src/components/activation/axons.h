@@ -42,7 +42,7 @@ public:
     bool KeepsFreeInput() const override { return true; }
     // Evenly down the left edge, first input at the top.
     void ArrangeInputs() override;
-    bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
+    Verdict AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
 

@@ -33,11 +33,9 @@ void NSynapse::ConfigureKernel() {
     NSoma::ConfigureKernel();
 }
 
-bool NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
-    if (IsOutput(own) && !DynamicCast<NAxon>(&across)) {
-        ShowMessage("cannot feed another synapse.");
-        return false;
-    }
+Verdict NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
+    if (IsOutput(own) && !DynamicCast<NAxon>(&across))
+        return Verdict::Refuse(RefusalReason::SynapseFeedsSynapse, this);
     return NSoma::AcceptsConnection(own, across);
 }
 
@@ -58,7 +56,10 @@ bool NSynapse::SetDelay(std::int64_t d) {
         NLatticeEngine* in = inputConnectors.empty() ? nullptr : EngineAcross(inputConnectors[0]);
         NLatticeEngine* out =
             outputConnectors.empty() ? nullptr : EngineAcross(outputConnectors[0]);
-        if (in && out && in->DependsOn(*out)) return false;
+        if (in && out && in->DependsOn(*out)) {
+            ShowRefusal(Verdict::Refuse(RefusalReason::Loop, out));
+            return false;
+        }
     }
     if (!synapseKernel().setDepth(d)) {
         ShowMessage("cannot keep that many samples.");

@@ -40,7 +40,7 @@ public:
 
     // --- NSoma ---
     void DefinePorts() override;
-    bool AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
+    Verdict AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
 

@@ -1,4 +1,4 @@
-// Recording stand-ins for the document and view, for headless tests.
+// Recording stand-ins for the document and view, for headless tests (never part of the program).
 #pragma once
 
 #include <algorithm>
