@@ -29,7 +29,9 @@ bool PlaceComponent::Start(Point p, Modifiers) {
     view.ClearSelection();
     std::unique_ptr<NObject> made = palette_.CreateComponent();
     auto* component = DynamicCast<NImageView>(made.get());
-    if (!component || !component->CanDropOn(&on_)) {
+    const Verdict verdict = component ? component->CanDropOn(&on_) : Verdict::Refuse(RefusalReason::NoTarget, nullptr);
+    if (!verdict) {
+        if (component) view.Prompt(RefusalPrompt(verdict, *component));
         if (made) made->Destroy();  // never shown: it has no breadboard to leave
         return false;
     }
@@ -41,6 +43,9 @@ bool PlaceComponent::Start(Point p, Modifiers) {
     } else {
         root.AddChild(component);
         component->PlaceAt(p.x, p.y, -0.5f, -0.5f);
+        // Centred near an edge it would stick out where no scrolling reaches.
+        const Point in = view.KeepOnBoard(component->rect, 0, 0);
+        if (in.x || in.y) component->MoveBy(in.x, in.y);
     }
     placed_ = true;
     return false;
@@ -90,31 +95,41 @@ void RubberBand::Draw(DeviceContext& dc) const {
 
 bool MoveOne::Start(Point p, Modifiers) {
     start_ = previous_ = p;
+    moved_ = {};
     return true;
 }
 
 void MoveOne::Move(Point p) {
     const std::vector<NObject*>& selection = target_.view.Selection();
     if (!selection.empty()) {
-        const std::int32_t dx = Delta(p.x, previous_.x);
-        const std::int32_t dy = Delta(p.y, previous_.y);
-        if (auto* v = DynamicCast<NView>(selection.front()); v && (dx || dy)) v->MoveBy(dx, dy);
-        target_.viewport.SetCursor(Decide(*selection.front(), p, nullptr) == Drop::Delete
+        if (auto* v = DynamicCast<NView>(selection.front())) {
+            // Measured from the press, so that the object meets the pointer
+            // again when it comes back from beyond the edge.
+            const Rect before = v->rect.Offset(-std::int64_t{moved_.x}, -std::int64_t{moved_.y});
+            const Point to = target_.view.KeepOnBoard(before, std::int64_t{p.x} - start_.x,
+                                                      std::int64_t{p.y} - start_.y);
+            const std::int32_t dx = Delta(to.x, moved_.x);
+            const std::int32_t dy = Delta(to.y, moved_.y);
+            if (dx || dy) v->MoveBy(dx, dy);
+            moved_ = to;
+        }
+        target_.viewport.SetCursor(Decide(*selection.front(), p, nullptr, nullptr) ==
+                                           Drop::Refused
                                        ? CursorShape::Refuse
                                        : CursorShape::Drag);
     }
     previous_ = p;
 }
 
-// Moves the first selected object by what the pointer travelled since from.
-void MoveOne::MoveBack(Point from) {
+// Puts the first selected object back where the drag began.
+void MoveOne::MoveBack() {
     const std::vector<NObject*>& selection = target_.view.Selection();
-    if (selection.empty() || from == start_) return;
-    if (auto* v = DynamicCast<NView>(selection.front()))
-        v->MoveBy(Delta(start_.x, from.x), Delta(start_.y, from.y));
+    if (!selection.empty() && (moved_.x || moved_.y))
+        if (auto* v = DynamicCast<NView>(selection.front())) v->MoveBy(-moved_.x, -moved_.y);
+    moved_ = {};
 }
 
-MoveOne::Drop MoveOne::Decide(NObject& dragged, Point p, NObject** on) const {
+MoveOne::Drop MoveOne::Decide(NObject& dragged, Point p, NObject** on, Verdict* why) const {
     NPaletteView& root = target_.view.Root();
     NObject* parent = dragged.Parent();
     if (!parent) return Drop::Stay;
@@ -126,12 +141,14 @@ MoveOne::Drop MoveOne::Decide(NObject& dragged, Point p, NObject** on) const {
     NObject* under = root.HitTest(p, &dragged);
     if (!under) under = &root;
     if (under == &dragged || under == parent) return parent == &root ? Drop::Stay : Drop::Return;
-    if (CanDrop(dragged, *under)) {
+    const Verdict verdict = DropVerdict(dragged, *under);
+    if (verdict) {
         if (on) *on = under;
         return Drop::Stack;
     }
-    // Refused: a real drag deletes it, a mere click never does.
-    return click ? Drop::Return : Drop::Delete;
+    if (why) *why = verdict;
+    // A refused drop goes back; a mere click says nothing about it.
+    return click ? Drop::Return : Drop::Refused;
 }
 
 void MoveOne::End(Point p) {
@@ -140,31 +157,31 @@ void MoveOne::End(Point p) {
     NObject* dragged = view.Selection().empty() ? nullptr : view.Selection().front();
     if (!dragged) return;
     NObject* on = nullptr;
-    switch (Decide(*dragged, p, &on)) {
+    Verdict why;
+    switch (Decide(*dragged, p, &on, &why)) {
         case Drop::Stay:
             break;
         case Drop::Return:
-            MoveBack(p);
+            MoveBack();
             break;
         case Drop::Stack:
             dragged->Detach();
             on->AddChild(dragged);
             break;
-        case Drop::Delete:
-            view.Deselect(*dragged);
-            dragged->Destroy();
-            delete dragged;
-            dragged = nullptr;
+        case Drop::Refused:
+            // Deleting is Delete's and Cut's: a slip of the mouse loses nothing.
+            MoveBack();
+            view.Prompt(RefusalPrompt(why, *dragged));
             break;
     }
     view.RedrawAll();
     target_.viewport.SetCursor(CursorShape::Arrow);
-    if (dragged) target_.inspector.Inspect(dragged, false);
+    target_.inspector.Inspect(dragged, false);
 }
 
 // A lone dragged object goes back to where the drag began.
 void MoveOne::Cancel() {
-    MoveBack(previous_);
+    MoveBack();
     previous_ = start_;
 }
 
@@ -172,19 +189,37 @@ void MoveOne::Cancel() {
 
 bool MoveGroup::Start(Point p, Modifiers) {
     start_ = previous_ = p;
+    moved_ = {};
     return true;
 }
 
-void MoveGroup::MoveAll(std::int32_t dx, std::int32_t dy) {
+// Stacked objects move only with their stack.
+Rect MoveGroup::Extent() const {
+    NPaletteView& root = target_.view.Root();
+    Rect extent;
+    bool any = false;
+    for (NObject* o : target_.view.Selection())
+        if (auto* v = DynamicCast<NView>(o); v && o->Parent() == &root) {
+            extent = any ? extent.United(v->rect) : v->rect;
+            any = true;
+        }
+    return extent;
+}
+
+void MoveGroup::MoveAll(std::int64_t dx, std::int64_t dy) {
     if (!dx && !dy) return;
     NPaletteView& root = target_.view.Root();
-    // Stacked objects move only with their stack.
     for (NObject* o : target_.view.Selection())
-        if (auto* v = DynamicCast<NView>(o); v && o->Parent() == &root) v->MoveBy(dx, dy);
+        if (auto* v = DynamicCast<NView>(o); v && o->Parent() == &root)
+            v->MoveBy(ClampToInt32(dx), ClampToInt32(dy));
 }
 
 void MoveGroup::Move(Point p) {
-    MoveAll(Delta(p.x, previous_.x), Delta(p.y, previous_.y));
+    const Rect before = Extent().Offset(-std::int64_t{moved_.x}, -std::int64_t{moved_.y});
+    const Point to = target_.view.KeepOnBoard(before, std::int64_t{p.x} - start_.x,
+                                              std::int64_t{p.y} - start_.y);
+    MoveAll(std::int64_t{to.x} - moved_.x, std::int64_t{to.y} - moved_.y);
+    moved_ = to;
     target_.viewport.SetCursor(CursorShape::Drag);
     previous_ = p;
 }
@@ -196,8 +231,86 @@ void MoveGroup::End(Point p) {
 
 // The group goes back to where the drag began.
 void MoveGroup::Cancel() {
-    MoveAll(Delta(start_.x, previous_.x), Delta(start_.y, previous_.y));
+    MoveAll(-std::int64_t{moved_.x}, -std::int64_t{moved_.y});
+    moved_ = {};
     previous_ = start_;
+}
+
+// ------------------------------------------------------- taking a connector
+
+TakeConnector::TakeConnector(const EditTarget& target, NMaleConnector& male)
+    : Interaction(target),
+      male_(male),
+      owner_(male.owner),
+      receiver_(nullptr) {
+    if (auto* female = DynamicCast<NFemaleConnector>(male.Parent())) receiver_ = female->owner;
+}
+
+TakeConnector::~TakeConnector() = default;
+
+bool TakeConnector::Start(Point p, Modifiers) {
+    start_ = p;
+    selection_ = target_.view.Selection();
+    outputs_ = owner_ ? owner_->outputConnectors.size() : 0;
+    // A parked output is its component's: pressing it selects the component,
+    // which the right button then cables from.
+    if (receiver_ || !owner_)
+        target_.view.Select(&male_, false);
+    else
+        target_.view.Select(owner_, false);
+    return true;
+}
+
+void TakeConnector::Move(Point p) {
+    if (!move_) {
+        const std::int64_t d = std::llabs(std::int64_t{p.x} - start_.x) +
+                               std::llabs(std::int64_t{p.y} - start_.y);
+        if (d <= KWview::kClickDistance) return;
+        male_.GetDraggable(false);  // unplugs, or lets the owner make a new free output
+        target_.view.Select(&male_, false);
+        target_.viewport.SetCursor(CursorShape::Drag);
+        move_ = std::make_unique<MoveOne>(target_);
+        move_->Start(start_, {});
+    }
+    move_->Move(p);
+}
+
+// The outputs the owner made when this one came off, now that it is back.
+void TakeConnector::DropSpareOutputs() {
+    if (!owner_ || male_.Parent() != owner_) return;
+    while (owner_->outputConnectors.size() > outputs_) {
+        NConnector* spare = owner_->outputConnectors.back();
+        if (spare == &male_ || spare->Parent() != owner_ || spare->mate) break;
+        spare->Destroy();  // leaves the owner's list
+        delete spare;
+    }
+    target_.view.RedrawAll();
+}
+
+void TakeConnector::End(Point p) {
+    if (!move_) Move(p);
+    if (!move_) {
+        target_.viewport.SetCursor(CursorShape::Arrow);  // a click: nothing came off
+        return;
+    }
+    move_->End(p);
+    DropSpareOutputs();
+}
+
+void TakeConnector::Cancel() {
+    if (move_) {
+        move_->Cancel();
+        DropSpareOutputs();
+        // An unplugged one goes back into its component's free socket.
+        if (receiver_ && male_.Parent() == &target_.view.Root())
+            if (auto* female = DynamicCast<NFemaleConnector>(receiver_->FreeInput())) {
+                male_.Detach();
+                female->AddChild(&male_);
+            }
+    }
+    target_.view.ClearSelection();
+    for (NObject* o : selection_) target_.view.Select(o, true);
+    target_.view.RedrawAll();
 }
 
 // ----------------------------------------------------------------- cabling

@@ -3,10 +3,16 @@
 // point first); the gestures here only move, drop and put back.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "breadboard/interaction.h"
+#include "framework/verdict.h"
 
 namespace velmora {
 
+class NLatticeEngine;
+class NMaleConnector;
 class NObject;
 class PaletteItem;
 
@@ -45,8 +51,9 @@ private:
     Point corner_;
 };
 
-// One selected object follows the pointer; the release drops it where it is,
-// on a component that takes it, back where it was, or deletes it.
+// One selected object follows the pointer, within the breadboard; the release
+// drops it where it is, on a component that takes it, or back where it was,
+// saying why in the status bar when it was refused.
 class MoveOne final : public Interaction {
 public:
     using Interaction::Interaction;
@@ -57,12 +64,13 @@ public:
     void Cancel() override;
 
 private:
-    enum class Drop { Stay, Return, Stack, Delete };
-    Drop Decide(NObject& dragged, Point p, NObject** on) const;
-    void MoveBack(Point from);
+    enum class Drop { Stay, Return, Stack, Refused };
+    Drop Decide(NObject& dragged, Point p, NObject** on, Verdict* why) const;
+    void MoveBack();
 
     Point start_;
     Point previous_;
+    Point moved_;  // how far the object has moved since the press
 };
 
 // Every selected object on the breadboard follows the pointer; stacked ones
@@ -77,10 +85,39 @@ public:
     void Cancel() override;
 
 private:
-    void MoveAll(std::int32_t dx, std::int32_t dy);
+    void MoveAll(std::int64_t dx, std::int64_t dy);
+    Rect Extent() const;  // of what moves
 
     Point start_;
     Point previous_;
+    Point moved_;
+};
+
+// A press on a male connector that is parked on its component or plugged in:
+// nothing changes until the pointer really moves. Then it comes off (a parked
+// one leaves its component a new free output, a plugged one unplugs) and is
+// dragged as MoveOne drags; a click changes nothing, and a drag that ends
+// where it began, or is cancelled, leaves no spare connector behind.
+class TakeConnector final : public Interaction {
+public:
+    TakeConnector(const EditTarget& target, NMaleConnector& male);
+    ~TakeConnector() override;
+    DragMode Mode() const override { return DragMode::SingleMove; }
+    bool Start(Point p, Modifiers keys) override;
+    void Move(Point p) override;
+    void End(Point p) override;
+    void Cancel() override;
+
+private:
+    void DropSpareOutputs();
+
+    NMaleConnector& male_;
+    NLatticeEngine* owner_;
+    NLatticeEngine* receiver_;  // the socket's component when it was plugged in
+    std::size_t outputs_ = 0;   // the owner's output count before it came off
+    std::vector<NObject*> selection_;
+    Point start_;
+    std::unique_ptr<MoveOne> move_;  // once it has come off
 };
 
 // A right press: the first selected component's free output is pulled to the

@@ -6,6 +6,8 @@
 #include "breadboard/edit_rules.h"
 #include "breadboard/interactions.h"
 #include "breadboard/kwdoc.h"
+#include "framework/connector.h"
+#include "framework/nengine.h"
 #include "framework/npalette_view.h"
 #include "framework/nview.h"
 #include "platform/device_context.h"
@@ -15,6 +17,14 @@ namespace velmora {
 namespace {
 
 constexpr Colour kSelectionColour{128, 0, 0};
+
+// The component a press on a connector sitting on it means.
+NObject* BodyUnder(NObject& hit) {
+    NObject* o = &hit;
+    while (DynamicCast<NConnector>(o) && o->Parent() && !DynamicCast<NPaletteView>(o->Parent()))
+        o = o->Parent();
+    return o;
+}
 
 bool Intersects(const Rect& a, const Rect& b) {
     return std::max(a.left, b.left) < std::min(a.right, b.right) &&
@@ -119,14 +129,42 @@ void KWview::RedrawObject(NObject& object) {
     if (const auto* v = DynamicCast<NView>(&object)) InvalidateRect(v->rect);
 }
 
+namespace {
+
+// Sizes come from files: a negative one scrolls nothing, a huge one saturates.
+std::int32_t Pixels(std::int32_t hundredths, std::int32_t perInch) {
+    return ClampToInt32(std::max<std::int64_t>(
+        0, std::int64_t{hundredths} * std::max<std::int32_t>(perInch, 0) / 100));
+}
+
+}  // namespace
+
 void KWview::SetScrollExtent(Size size) {
-    // Sizes come from files: a negative one scrolls nothing, a huge one saturates.
     const Size ppi = viewport_.PixelsPerInch();
-    auto pixels = [](std::int32_t hundredths, std::int32_t perInch) {
-        return ClampToInt32(std::max<std::int64_t>(
-            0, std::int64_t{hundredths} * std::max<std::int32_t>(perInch, 0) / 100));
+    viewport_.SetScrollExtent({Pixels(size.width, ppi.width), Pixels(size.height, ppi.height)});
+}
+
+Rect KWview::Board() const {
+    const Size ppi = viewport_.PixelsPerInch();
+    return {0, 0, Pixels(doc_.width, ppi.width), Pixels(doc_.height, ppi.height)};
+}
+
+Point KWview::KeepOnBoard(const Rect& r, std::int64_t dx, std::int64_t dy) const {
+    const Rect board = Board();
+    const Rect n = Normalised(r);
+    const auto within = [](std::int64_t d, std::int64_t low, std::int64_t high,
+                           std::int64_t begin, std::int64_t end) {
+        // From low, the near edge reaches the board's start; from high, the far edge its end.
+        return std::max(begin - low, std::min(d, end - high));
     };
-    viewport_.SetScrollExtent({pixels(size.width, ppi.width), pixels(size.height, ppi.height)});
+    return {ClampToInt32(within(dx, n.left, n.right, board.left, board.right)),
+            ClampToInt32(within(dy, n.top, n.bottom, board.top, board.bottom))};
+}
+
+void KWview::Prompt(std::string_view text) {
+    if (text.empty() && !prompting_) return;  // the bar is someone else's
+    viewport_.ShowPrompt(text);
+    prompting_ = !text.empty();
 }
 
 void KWview::OnScrolled() {
@@ -163,29 +201,45 @@ void KWview::Begin(std::unique_ptr<Interaction> gesture, Point p, Modifiers keys
 void KWview::OnLeftButtonDown(Point client, Modifiers keys) {
     if (!active_) return;
     if (interaction_) OnCaptureLost();  // a release we never saw
+    Prompt({});
+    hovering_ = false;
     const Point p = ClientToLogical(client);
     NObject* hit = Root().HitTest(p, nullptr);
     if (armedPaletteItem_) {
-        PlaceFromPalette(hit ? *hit : Root(), p);
+        PlaceFromPalette(hit ? *BodyUnder(*hit) : Root(), p);
         return;
     }
     std::unique_ptr<Interaction> gesture =
-        hit ? PressOnObject(*hit, keys) : std::make_unique<RubberBand>(Target());
+        hit ? PressOnObject(*hit, p, keys) : std::make_unique<RubberBand>(Target());
     if (gesture) Begin(std::move(gesture), p, keys);
 }
 
 // Decides what is dragged (a connector may come off its socket or leave a
 // bend point behind here) and how: alone or with the rest of the selection.
-std::unique_ptr<Interaction> KWview::PressOnObject(NObject& object, Modifiers keys) {
+std::unique_ptr<Interaction> KWview::PressOnObject(NObject& pressed, Point p, Modifiers keys) {
     DisarmPalette();
-    NObject* dragged = object.GetDraggable(keys.shift);
+    NObject* object = &pressed;
+    // Connectors sit on their component's icon: the component is what a press
+    // there means, unless it is plainly on the connector.
+    if (auto* male = DynamicCast<NMaleConnector>(object)) {
+        const bool parked = male->owner && male->Parent() == male->owner;
+        const bool plugged = DynamicCast<NFemaleConnector>(male->Parent()) != nullptr;
+        if (parked || (plugged && (keys.ctrl || OnGrip(*male, p)))) {
+            viewport_.SetCursor(CursorShape::Drag);
+            return std::make_unique<TakeConnector>(Target(), *male);
+        }
+        if (plugged) object = BodyUnder(*object);
+    } else if (DynamicCast<NFemaleConnector>(object)) {
+        object = BodyUnder(*object);  // a socket is never dragged
+    }
+    NObject* dragged = object->GetDraggable(keys.shift);
     if (!dragged) {
         // Fixed to what it stands on: it does not move, but it is selected and
         // inspected like any other, so that the flag can be cleared again.
-        if (!keys.shift || !IsSelected(object)) Select(&object, keys.shift);
+        if (!keys.shift || !IsSelected(*object)) Select(object, keys.shift);
         return nullptr;
     }
-    if (dragged != &object) Select(dragged, false);
+    if (dragged != object) Select(dragged, false);
     if (!IsSelected(*dragged)) Select(dragged, keys.shift);
     viewport_.SetCursor(CursorShape::Drag);
     if (selection_.size() > 1) return std::make_unique<MoveGroup>(Target());
@@ -193,7 +247,47 @@ std::unique_ptr<Interaction> KWview::PressOnObject(NObject& object, Modifiers ke
 }
 
 void KWview::OnMouseMove(Point client, Modifiers) {
-    if (interaction_) interaction_->Move(ClientToLogical(client));
+    if (!interaction_) {
+        if (active_) ShowWhyUnplugged(ClientToLogical(client));
+        return;
+    }
+    if (interaction_->Mode() != DragMode::None) AutoScroll(client);
+    interaction_->Move(ClientToLogical(client));
+}
+
+// The pointer left the client area in a drag: the view follows it, by how far
+// it is out, up to a step per event.
+void KWview::AutoScroll(Point client) {
+    const Size size = viewport_.ClientSize();
+    const auto overshoot = [](std::int32_t v, std::int32_t length) -> std::int32_t {
+        if (v < 0) return std::max(v, -kAutoScrollStep);
+        if (v >= length) return std::min<std::int64_t>(std::int64_t{v} - length + 1, kAutoScrollStep);
+        return 0;
+    };
+    const std::int32_t dx = overshoot(client.x, size.width);
+    const std::int32_t dy = overshoot(client.y, size.height);
+    if (!dx && !dy) return;
+    const Point before = viewport_.ScrollPosition();
+    viewport_.ScrollTo(Moved(before, dx, dy));
+    if (viewport_.ScrollPosition() != before) RedrawAll();
+}
+
+// A plug its socket refused is told about when the pointer rests on it.
+void KWview::ShowWhyUnplugged(Point p) {
+    NObject* hit = Root().HitTest(p, nullptr);
+    if (auto* female = DynamicCast<NFemaleConnector>(hit))
+        hit = female->Children().Back();  // the plug it holds
+    auto* male = DynamicCast<NMaleConnector>(hit);
+    const Verdict why = male ? male->Refusal() : Verdict::Allow();
+    if (!why) {
+        Prompt("Not connected: " + RefusalPrompt(why, *male));
+        viewport_.SetCursor(CursorShape::Refuse);
+        hovering_ = true;
+    } else if (hovering_) {
+        Prompt({});
+        viewport_.SetCursor(CursorShape::Arrow);
+        hovering_ = false;
+    }
 }
 
 void KWview::OnLeftButtonUp(Point client, Modifiers) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "breadboard/arrange.h"
@@ -63,6 +64,8 @@ public:
     static constexpr int kRemovalSteps = 8;
     static constexpr std::int32_t kPasteSlide = 100;  // slid in kPasteSteps: 80 units in all
     static constexpr int kPasteSteps = 5;
+    // The most a drag scrolls the view per event when the pointer is outside it.
+    static constexpr std::int32_t kAutoScrollStep = 48;
 
     // The document must outlive the view; shell may be null (no wizard, no demo).
     KWview(KWdoc& doc, Viewport& viewport, InspectorHost& inspector, ShellHost* shell = nullptr);
@@ -76,6 +79,8 @@ public:
 
     // --- Events from the widget, in client coordinates ---
     void OnLeftButtonDown(Point client, Modifiers keys);
+    // Outside a gesture it tells why a plug under the pointer is not connected;
+    // in a drag outside the client area it scrolls the view toward the pointer.
     void OnMouseMove(Point client, Modifiers keys);
     void OnLeftButtonUp(Point client, Modifiers keys);
     void OnLeftDoubleClick(Point client, Modifiers keys);  // does nothing
@@ -97,6 +102,13 @@ public:
     Point LogicalToClient(Point logical) const;
     DragMode Mode() const { return interaction_ ? interaction_->Mode() : DragMode::None; }
     NPaletteView& Root() const;
+    // The breadboard in breadboard units: every drop stays inside it.
+    Rect Board() const;
+    // The offset nearest (dx, dy) that puts r on the breadboard; one larger
+    // than the breadboard keeps its top-left corner on it.
+    Point KeepOnBoard(const Rect& r, std::int64_t dx, std::int64_t dy) const;
+    // A line in the status bar; empty gives it back.
+    void Prompt(std::string_view text);
 
     // --- Palettes ---
     void SetArmedPaletteItem(PaletteItem* item);
@@ -171,7 +183,9 @@ private:
     EditTarget Target() { return {*this, viewport_, inspector_}; }
     // Starts the gesture at p; it stays in progress, with the mouse captured, unless complete.
     void Begin(std::unique_ptr<Interaction> gesture, Point p, Modifiers keys);
-    std::unique_ptr<Interaction> PressOnObject(NObject& object, Modifiers keys);
+    std::unique_ptr<Interaction> PressOnObject(NObject& object, Point p, Modifiers keys);
+    void AutoScroll(Point client);
+    void ShowWhyUnplugged(Point p);
     bool CanAnimate() const;
     void Step(NView& object, std::int32_t dx, std::int32_t dy);
     void FinishAt(NView& object, std::int64_t left, std::int64_t top);
@@ -188,6 +202,8 @@ private:
     bool active_ = false;
     bool activatedOnce_ = false;
     bool closing_ = false;
+    bool prompting_ = false;  // the status bar shows a line of the view's
+    bool hovering_ = false;   // that line is about the plug under the pointer
 
     std::unique_ptr<Interaction> interaction_;  // the gesture in progress, or null
     // Objects animated outside the tree, drawn beneath everything else.

@@ -5,7 +5,6 @@
 #include "platform/device_context.h"
 #include "platform/host.h"
 
-#include "framework/cable_geometry.h"
 #include "framework/nengine.h"
 #include "framework/npalette_view.h"
 
@@ -246,6 +245,11 @@ NObject* NMaleConnector::NeighbourFor(const NLatticeEngine& engine) {
 }
 
 Verdict NMaleConnector::ConnectTo(NFemaleConnector& female) {
+    refusal_ = Mate(female);
+    return refusal_;
+}
+
+Verdict NMaleConnector::Mate(NFemaleConnector& female) {
     if (Verdict v = CanConnectTo(&female); !v) return v;
     if (Verdict v = female.CanConnectTo(this); !v) return v;
     // The components' own refusals are the ones the user is told about.
@@ -267,6 +271,17 @@ Verdict NMaleConnector::ConnectTo(NFemaleConnector& female) {
         return loop;
     }
     return Verdict::Allow();
+}
+
+bool NMaleConnector::PluggedUnmated() const {
+    return !mate && DynamicCast<NFemaleConnector>(Parent()) != nullptr;
+}
+
+void NMaleConnector::SetCablePen(DeviceContext& dc) const {
+    if (PluggedUnmated())
+        dc.SetPen(kRefusedCableColour, 1, PenStyle::Dash);
+    else
+        dc.SetPen({0, 0, 0}, 1, PenStyle::Solid);
 }
 
 void NMaleConnector::Reconnect() {
@@ -302,6 +317,14 @@ NObject* NCable::Destroy() {
     return NImageView::Destroy();
 }
 
+Point NCable::GetInputPoint(int) const {
+    return Centre(*this);
+}
+
+Point NCable::GetOutputPoint(int) const {
+    return Centre(*this);
+}
+
 NMaleConnector* NCable::Male() const {
     const NObject* n = next;
     for (std::uint32_t steps = 0; n && steps < kMaxChain; ++steps) {
@@ -317,18 +340,17 @@ void NCable::Draw(DeviceContext& dc) {
     ViewHost* view = View();
     if (male && view && view->IsSelected(*male)) NImageView::Draw(dc);
 
+    // Each bend point draws the leg to the next one, with the pen and points
+    // of the sender's and receiver's lines, so that the cable is one line.
     auto* nextMale = DynamicCast<NMaleConnector>(next);
     if (nextMale && nextMale->mate) return;  // the receiver draws the last leg
-    auto* nextBend = DynamicCast<NCable>(next);
-    auto* afterNext = nextBend ? DynamicCast<NMaleConnector>(nextBend->next) : nullptr;
-    const bool endAtNext = nextMale || (afterNext && afterNext->mate);
-    const Point own = Centre(*this);
-    const Point from = previous ? Centre(*previous) : own;
-    const auto* nextView = DynamicCast<NView>(next);
-    const Point to = nextView ? Centre(*nextView) : own;
-    const std::array<Point, 5> line = CablePolyline(from, own, to, endAtNext);
-    dc.SetPen({0, 0, 0}, 3, PenStyle::Solid);
-    dc.Polyline(line);
+    const auto* nextView = DynamicCast<NImageView>(next);
+    if (!nextView) return;
+    if (male)
+        male->SetCablePen(dc);
+    else
+        dc.SetPen({0, 0, 0}, 1, PenStyle::Solid);
+    dc.Line(GetOutputPoint(0), nextView->GetInputPoint(0));
 }
 
 void NCable::Invalidate() {

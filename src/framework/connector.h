@@ -3,11 +3,16 @@
 #pragma once
 
 #include "framework/nview.h"
+#include "framework/verdict.h"
+#include "platform/device_context.h"
 
 namespace velmora {
 
 class NCable;
 class NLatticeEngine;
+
+// A cable whose plug sits in a socket that refused it is drawn dashed in this colour.
+inline constexpr Colour kRefusedCableColour{192, 0, 0};
 
 class NConnector : public NImageView {
     VELMORA_DECLARE_CLASS()
@@ -74,7 +79,17 @@ public:
     // The bend points of its cable, from the sender's end to this connector.
     std::vector<NCable*> BendPoints() const;
 
+    // In a socket without being mated: the connection was refused.
+    bool PluggedUnmated() const;
+    // Why the socket it sits in refused it (allowed when it is not refused).
+    Verdict Refusal() const { return PluggedUnmated() ? refusal_ : Verdict::Allow(); }
+    // The pen of the cable to this connector: dashed when refused.
+    void SetCablePen(DeviceContext& dc) const;
+
 private:
+    Verdict Mate(NFemaleConnector& female);
+
+    Verdict refusal_;  // the last answer of ConnectTo; its component is an owner of the two
     // Leaves the female it was plugged into; a spare female goes away.
     void LeaveFemale(NFemaleConnector& female);
 };
@@ -92,9 +107,9 @@ public:
     NObject* Destroy() override;
     void Draw(DeviceContext& dc) override;
     void Invalidate() override;
-    // Lines to and from a bend point meet at the top-left corner of its rectangle.
-    Point GetInputPoint(int) const override { return {rect.left, rect.top}; }
-    Point GetOutputPoint(int) const override { return {rect.left, rect.top}; }
+    // Lines to and from a bend point meet at the centre of its mark.
+    Point GetInputPoint(int) const override;
+    Point GetOutputPoint(int) const override;
 
     // The male connector at the end of the chain, or null.
     NMaleConnector* Male() const;

@@ -334,9 +334,19 @@ void NLatticeEngine::DrawLinks(DeviceContext& dc) {
     for (NConnector* c : GetInputConnectors())
         if (auto* from = DynamicCast<NImageView>(c ? c->NeighbourFor(*this) : nullptr))
             lines(*from, *this);
-    for (NConnector* c : GetOutputConnectors())
-        if (auto* to = DynamicCast<NImageView>(c ? c->NeighbourFor(*this) : nullptr))
+    for (NConnector* c : GetOutputConnectors()) {
+        auto* to = DynamicCast<NImageView>(c ? c->NeighbourFor(*this) : nullptr);
+        if (!to) continue;
+        // A plug its socket refused must not look connected.
+        auto* male = DynamicCast<NMaleConnector>(c);
+        if (male && male->PluggedUnmated()) {
+            male->SetCablePen(dc);
             lines(*this, *to);
+            dc.SetPen({0, 0, 0}, 1, PenStyle::Solid);
+        } else {
+            lines(*this, *to);
+        }
+    }
 }
 
 void NLatticeEngine::Invalidate() {

@@ -135,8 +135,10 @@ void NObject::DrawLinks(DeviceContext& dc) {
 }
 
 NObject* NObject::HitTest(Point p, const NObject* exclude) {
+    // What stands on an excluded object is dragged with it: excluded too.
     for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-        if (NObject* hit = (*it)->HitTest(p, exclude)) return hit;
+        if (*it != exclude)
+            if (NObject* hit = (*it)->HitTest(p, exclude)) return hit;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/verdict.h"
 
 #include "framework/class_record.h"
+#include "framework/component_description.h"
 #include "framework/nengine.h"
 #include "kernels/memory_budget.h"
 #include "platform/host.h"
@@ -37,6 +38,35 @@ void ShowRefusal(const Verdict& verdict) {
     // A loop is pointed out: the component that would feed itself is selected.
     if (verdict.reason() == RefusalReason::Loop)
         if (ViewHost* view = engine->View()) view->Select(*engine);
+}
+
+std::string DisplayName(const NObject& object) {
+    const ClassRecord& record = object.GetRuntimeClass();
+    const ComponentDescription* d = FindDescription(record);
+    return d && d->label ? d->label : record.name;
+}
+
+std::string RefusalPrompt(const Verdict& verdict, const NObject& about) {
+    const char* why = nullptr;
+    switch (verdict.reason()) {
+    case RefusalReason::None: return {};
+    case RefusalReason::NoTarget: why = "there is nothing there to take it."; break;
+    case RefusalReason::OntoItself: why = "it cannot go onto itself."; break;
+    case RefusalReason::WrongPlane: why = "that component does not take it."; break;
+    case RefusalReason::PlaneTaken: why = "that stack already holds one of its kind."; break;
+    case RefusalReason::NeedsComponent: why = "it goes on a component, not on the breadboard."; break;
+    case RefusalReason::NoAccessPoint: why = "that component has nothing it can attach to."; break;
+    case RefusalReason::Occupied: why = "that connector is taken."; break;
+    case RefusalReason::OffBreadboard: why = "the connector is not on the breadboard."; break;
+    case RefusalReason::Unowned: why = "the connector belongs to no component."; break;
+    case RefusalReason::OverBudget: return MemoryBudget::ExceededMessage();
+    default: break;
+    }
+    if (why) return DisplayName(about) + " was not put there: " + why;
+    // The rest have the component's own message, in the name of the one it is about.
+    const NObject* subject = verdict.component() ? verdict.component() : &about;
+    const char* text = RefusalMessage(verdict.reason());
+    return DisplayName(*subject) + " " + (text ? text : "cannot be connected there.");
 }
 
 }  // namespace velmora

@@ -3,7 +3,10 @@
 // tests record it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -43,6 +46,12 @@ public:
     // One step of an animation: paints what is invalid at once, then paces
     // the next step. Animations run to their end inside the call that starts them.
     virtual void PresentFrame() = 0;
+
+    // Scrolls so that this breadboard point is at the client area's top-left
+    // corner, as far as the scroll extent allows.
+    virtual void ScrollTo(Point position) = 0;
+    // A line in the status bar that needs no answer; empty gives the bar back.
+    virtual void ShowPrompt(std::string_view text) = 0;
 };
 
 // Headless: keeps what was asked of it.
@@ -65,6 +74,14 @@ public:
         ++frames;
         if (onFrame) onFrame();
     }
+    void ScrollTo(Point p) override {
+        const auto within = [](std::int32_t v, std::int32_t extent, std::int32_t client) {
+            return std::max(0, std::min(v, std::max(0, extent - client)));
+        };
+        scroll = {within(p.x, extent.width, clientSize.width),
+                  within(p.y, extent.height, clientSize.height)};
+    }
+    void ShowPrompt(std::string_view text) override { prompts.emplace_back(text); }
 
     Size clientSize{800, 600};
     Point scroll;
@@ -78,6 +95,7 @@ public:
     std::vector<Rect> invalidated;
     int frames = 0;
     std::function<void()> onFrame;  // called at every animation step
+    std::vector<std::string> prompts;
 };
 
 }  // namespace velmora

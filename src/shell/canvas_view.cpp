@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "breadboard/kwdoc.h"
@@ -17,6 +18,8 @@
 namespace velmora {
 
 namespace {
+
+constexpr std::chrono::milliseconds kAutoScrollInterval{30};
 
 Modifiers KeysOf(Qt::KeyboardModifiers m) {
     return {.shift = m.testFlag(Qt::ShiftModifier), .ctrl = m.testFlag(Qt::ControlModifier)};
@@ -60,6 +63,8 @@ CanvasView::CanvasView(KWdoc& doc, InspectorHost& inspector, ShellHost* shell, Q
     view_ = std::make_unique<KWview>(doc_, *port_, inspector, shell);
     // The program has one view, active for its whole life.
     view_->SetActive(true);
+    autoScroll_.setInterval(kAutoScrollInterval);
+    connect(&autoScroll_, &QTimer::timeout, this, &CanvasView::AutoScrollTick);
 }
 
 CanvasView::~CanvasView() {
@@ -146,10 +151,31 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     view_->OnMouseMove(ClientPoint(event), KeysOf(event->modifiers()));
+    FollowOutside(event->position().toPoint(), event->modifiers());
     event->accept();
 }
 
+void CanvasView::FollowOutside(const QPoint& client, Qt::KeyboardModifiers keys) {
+    if (view_->Mode() == DragMode::None || viewport()->rect().contains(client)) {
+        autoScroll_.stop();
+        return;
+    }
+    outsideAt_ = client;
+    outsideKeys_ = keys;
+    if (!autoScroll_.isActive()) autoScroll_.start();
+}
+
+// The pointer rests outside: each tick is a move there, which scrolls on.
+void CanvasView::AutoScrollTick() {
+    if (view_->Mode() == DragMode::None) {
+        autoScroll_.stop();
+        return;
+    }
+    view_->OnMouseMove({outsideAt_.x(), outsideAt_.y()}, KeysOf(outsideKeys_));
+}
+
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    autoScroll_.stop();
     switch (event->button()) {
         case Qt::LeftButton:
             view_->OnLeftButtonUp(ClientPoint(event), KeysOf(event->modifiers()));
@@ -194,6 +220,7 @@ void CanvasView::hideEvent(QHideEvent* event) {
 }
 
 void CanvasView::DropDrag() {
+    autoScroll_.stop();
     if (view_->Mode() == DragMode::None) return;
     view_->OnCaptureLost();
     emit EditStateChanged();

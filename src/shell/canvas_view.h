@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPoint>
+#include <QTimer>
 #include <memory>
 
 #include "platform/geometry.h"
@@ -58,10 +60,16 @@ protected:
 
 private:
     void DropDrag();
+    // While a drag holds the pointer outside, the view keeps scrolling toward it.
+    void FollowOutside(const QPoint& client, Qt::KeyboardModifiers keys);
+    void AutoScrollTick();
 
     KWdoc& doc_;
     std::unique_ptr<QtViewport> port_;
     std::unique_ptr<KWview> view_;  // after port_: it draws into it to its end
+    QTimer autoScroll_;
+    QPoint outsideAt_;
+    Qt::KeyboardModifiers outsideKeys_;
 };
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -107,6 +108,26 @@ void QtViewport::PresentFrame() {
     QWidget* w = area_.viewport();
     if (!region.isEmpty() && w->isVisible()) w->repaint(region);
     if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void QtViewport::ScrollTo(Point position) {
+    // The bars keep the value within their range.
+    area_.horizontalScrollBar()->setValue(position.x);
+    area_.verticalScrollBar()->setValue(position.y);
+}
+
+void QtViewport::ShowPrompt(std::string_view text) {
+    // The main window's bar, found from here so that the core needs no window of its own.
+    QStatusBar* bar = area_.window()->findChild<QStatusBar*>();
+    if (!bar) return;
+    if (text.empty())
+        bar->clearMessage();
+    else
+        bar->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 }  // namespace velmora

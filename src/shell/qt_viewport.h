@@ -34,6 +34,8 @@ public:
     // Paints what is invalid at once and holds the frame for the pause. No
     // events are handled meanwhile, so nothing can take away what is animated.
     void PresentFrame() override;
+    void ScrollTo(Point position) override;
+    void ShowPrompt(std::string_view text) override;
 
     Size Extent() const { return extent_; }
     // Sets the scroll bars for the extent and the viewport's present size.

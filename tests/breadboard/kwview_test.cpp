@@ -162,34 +162,45 @@ TEST(Dragging, OntoAStackAndOffIt) {
     EXPECT_EQ(back->Parent(), second);
 }
 
-TEST(Dragging, ARefusedDropDeletesTheComponent) {
+// Dropped where it is refused, a component goes back where it came from and
+// the status bar says why; nothing is deleted.
+TEST(Dragging, ARefusedDropPutsTheComponentBackAndSaysWhy) {
     Board b;
     auto* axon = Place<TestAxon>(b.root(), 100, 500);
     auto* synapse = Place<TestSynapse>(b.root(), 300, 500);
-    Place<TestBackAxon>(*axon, 110, 490);
+    auto* back = Place<TestBackAxon>(*axon, 110, 490);
+    const Rect before = back->rect;
 
     b.Press({120, 475});
     b.Move(Centre(*synapse));
     EXPECT_EQ(b.viewport.cursor, CursorShape::Refuse);
     b.Release(Centre(*synapse));
-    EXPECT_EQ(CountOf(b.root(), TestBackAxon::classRecord), 0u);
-    EXPECT_TRUE(b.view.Selection().empty());
-    EXPECT_EQ(b.inspector.component, nullptr);
-    EXPECT_EQ(b.viewport.frames, KWview::kRemovalSteps) << "it slides away";
+    EXPECT_EQ(back->Parent(), axon);
+    EXPECT_EQ(back->rect, before);
+    EXPECT_EQ(b.view.Selection(), std::vector<NObject*>{back});
+    EXPECT_EQ(b.inspector.component, back);
+    EXPECT_EQ(b.viewport.frames, 0) << "nothing slides away";
+    ASSERT_EQ(b.viewport.prompts.size(), 1u);
+    EXPECT_EQ(b.viewport.prompts.back(),
+              "TestBackAxon was not put there: that component does not take it.");
+    EXPECT_TRUE(b.sink.shown.empty()) << "a line in the status bar, no message box";
+
+    // The next press gives the status bar back.
+    b.Click({700, 700});
+    EXPECT_EQ(b.viewport.prompts.back(), "");
 }
 
-// A press and release that hardly move are a click; a click never deletes,
-// even on a component lying over one that would refuse it.
-TEST(Dragging, AClickNeverDeletes) {
+// A press and release that hardly move are a click; neither a click nor a
+// refused drag deletes, even on a component lying over one that would refuse it.
+TEST(Dragging, NeitherAClickNorARefusedDropDeletes) {
     struct Case {
         const char* what;
         Point release;
-        bool survives;
     };
     const Case cases[] = {
-        {"click", {125, 484}, true},
-        {"click with jitter", {128, 486}, true},
-        {"drag onto the axon below", {120, 478}, false},
+        {"click", {125, 484}},
+        {"click with jitter", {128, 486}},
+        {"drag onto the axon below", {120, 478}},
     };
     for (const Case& c : cases) {
         Board b;
@@ -199,11 +210,9 @@ TEST(Dragging, AClickNeverDeletes) {
         b.Press({125, 484});
         b.Move(c.release);
         b.Release(c.release);
-        EXPECT_EQ(b.root().Children().size(), c.survives ? 2u : 1u) << c.what;
-        if (c.survives) {
-            EXPECT_EQ(above->rect, before) << c.what << ": back where it was";
-            EXPECT_EQ(above->Parent(), &b.root()) << c.what;
-        }
+        EXPECT_EQ(b.root().Children().size(), 2u) << c.what;
+        EXPECT_EQ(above->rect, before) << c.what << ": back where it was";
+        EXPECT_EQ(above->Parent(), &b.root()) << c.what;
         EXPECT_EQ(below->Parent(), &b.root()) << c.what;
     }
 }

@@ -90,11 +90,11 @@ TEST(BendPoints, ShiftPressesChainThemInOrder) {
     EXPECT_EQ(male->cable, chain[2]);
     EXPECT_EQ(male->NeighbourFor(*a), chain[0]) << "the sender draws to the first bend point";
 
-    // The floating cable is drawn through every bend point.
+    // The floating cable is drawn through every bend point: one leg from each to the next.
     RecordingDeviceContext dc;
     d.root().Draw(dc);
     EXPECT_EQ(std::count_if(dc.calls.begin(), dc.calls.end(),
-                            [](const std::string& c) { return c.rfind("polyline", 0) == 0; }),
+                            [](const std::string& c) { return c.rfind("line ", 0) == 0; }),
               3);
 
     // Taking out the middle one joins its neighbours; the last one hands the male its previous.

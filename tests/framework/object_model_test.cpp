@@ -44,6 +44,7 @@ TEST(HitTest, StackedIconsAnswerByIconNotByBounds) {
         {"child excluded: the component under it answers", {140, 450}, nullptr, "top"},
         {"excluded child gives nothing where only it lies", {140, 450}, s.top, "none"},
         {"excluded base", {110, 490}, s.base, "none"},
+        {"excluded base takes what stands on it along", {140, 450}, s.base, "none"},
     };
     for (const Case& c : cases) {
         NObject* hit = s.root().HitTest(c.p, c.exclude);
