@@ -250,7 +250,6 @@ TakeConnector::~TakeConnector() = default;
 
 bool TakeConnector::Start(Point p, Modifiers) {
     start_ = p;
-    selection_ = target_.view.Selection();
     outputs_ = owner_ ? owner_->outputConnectors.size() : 0;
     // A parked output is its component's: pressing it selects the component,
     // which the right button then cables from.
@@ -258,6 +257,7 @@ bool TakeConnector::Start(Point p, Modifiers) {
         target_.view.Select(&male_, false);
     else
         target_.view.Select(owner_, false);
+    selection_ = target_.view.Selection();  // what a cancel leaves selected, as after any press
     return true;
 }
 

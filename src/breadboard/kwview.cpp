@@ -229,8 +229,8 @@ std::unique_ptr<Interaction> KWview::PressOnObject(NObject& pressed, Point p, Mo
             return std::make_unique<TakeConnector>(Target(), *male);
         }
         if (plugged) object = BodyUnder(*object);
-    } else if (DynamicCast<NFemaleConnector>(object)) {
-        object = BodyUnder(*object);  // a socket is never dragged
+    } else if (DynamicCast<NFemaleConnector>(object) && !keys.ctrl) {
+        object = BodyUnder(*object);  // a socket is never dragged; Ctrl selects it
     }
     NObject* dragged = object->GetDraggable(keys.shift);
     if (!dragged) {

@@ -81,6 +81,8 @@ CommandState KWview::QueryCommand(ViewCommand command) const {
 }
 
 bool KWview::Execute(ViewCommand command) {
+    // A gesture holds on to what it drags: it ends, put back, before anything is edited.
+    if (interaction_) OnCaptureLost();
     if (!QueryCommand(command).enabled) return false;
     switch (command) {
         case ViewCommand::Copy:

@@ -37,21 +37,25 @@ NMaleConnector* Output(NLatticeEngine& e, std::size_t i = 0) {
 // Presses anywhere on a fresh axon: the body and the input disc move the
 // axon; the output disc gives a cable only when it is really pulled away.
 TEST(MouseTargets, PressesOnAFreshAxon) {
+    enum Selected { kAxon, kInput, kOutput };
     struct Case {
         const char* what;
         Point at;  // from the icon's top-left corner
+        Modifiers keys;
         bool drag;
         bool axonMoves;
         std::size_t outputs;
         bool cablePulled;
+        Selected selected;
     };
     const Case cases[] = {
-        {"body, dragged", {16, 16}, true, true, 1, false},
-        {"input disc, dragged", {6, 16}, true, true, 1, false},
-        {"input disc, clicked", {6, 16}, false, false, 1, false},
-        {"output disc inside the icon, clicked", {28, 16}, false, false, 1, false},
-        {"output disc outside the icon, clicked", {36, 16}, false, false, 1, false},
-        {"output disc, pulled away", {28, 16}, true, false, 2, true},
+        {"body, dragged", {16, 16}, {}, true, true, 1, false, kAxon},
+        {"input disc, dragged", {6, 16}, {}, true, true, 1, false, kAxon},
+        {"input disc, clicked", {6, 16}, {}, false, false, 1, false, kAxon},
+        {"input disc with Ctrl, dragged", {6, 16}, {.ctrl = true}, true, false, 1, false, kInput},
+        {"output disc inside the icon, clicked", {28, 16}, {}, false, false, 1, false, kAxon},
+        {"output disc outside the icon, clicked", {36, 16}, {}, false, false, 1, false, kAxon},
+        {"output disc, pulled away", {28, 16}, {}, true, false, 2, true, kOutput},
     };
     for (const Case& c : cases) {
         DesktopBoard b;
@@ -60,9 +64,9 @@ TEST(MouseTargets, PressesOnAFreshAxon) {
         const Rect axonBefore = axon->rect, maleBefore = male->rect;
         const Point press = At(*axon, c.at.x, c.at.y);
         if (c.drag)
-            b.Drag(press, {press.x + 200, press.y + 100});
+            b.Drag(press, {press.x + 200, press.y + 100}, c.keys);
         else
-            b.Click(press);
+            b.Click(press, c.keys);
 
         EXPECT_EQ(axon->rect != axonBefore, c.axonMoves) << c.what;
         EXPECT_EQ(axon->outputConnectors.size(), c.outputs) << c.what;
@@ -74,8 +78,9 @@ TEST(MouseTargets, PressesOnAFreshAxon) {
                       maleBefore)
                 << c.what << ": still parked where it was";
         }
-        EXPECT_EQ(b.view.Selection().front(), c.cablePulled ? static_cast<NObject*>(male) : axon)
-            << c.what;
+        NObject* const selectable[] = {axon, axon->inputConnectors.front(), male};
+        ASSERT_FALSE(b.view.Selection().empty()) << c.what;
+        EXPECT_EQ(b.view.Selection().front(), selectable[c.selected]) << c.what;
     }
 }
 
@@ -120,6 +125,26 @@ TEST(MouseTargets, NoSpareOutputsFromPullsThatComeToNothing) {
     }
 }
 
+// A command in the middle of a pull ends the pull first, with everything put
+// back: Delete then takes the component whole, the pulled output with it.
+TEST(MouseTargets, ACommandInTheMiddleOfAPullEndsItFirst) {
+    DesktopBoard b;
+    auto* axon = Place<TestAxon>(b.root(), 100, 500);
+    auto* other = Place<TestAxon>(b.root(), 400, 500);
+    NMaleConnector* male = Output(*axon);
+    b.Press(Centre(*male));
+    b.Move({300, 300});
+    ASSERT_EQ(male->Parent(), axon) << "dragged off, it stays its component's until dropped";
+    ASSERT_EQ(axon->outputConnectors.size(), 2u);
+    EXPECT_TRUE(b.view.OnKeyDown(Key::Delete, {}));
+    EXPECT_EQ(b.view.Mode(), DragMode::None);
+    EXPECT_EQ(b.root().Children().size(), 1u);
+    EXPECT_EQ(b.root().Children().Front(), other);
+    b.Move({320, 320});
+    b.Release({320, 320});
+    EXPECT_EQ(b.root().Children().size(), 1u);
+}
+
 // A plug sits on the left half of the synapse it feeds: only its middle or
 // Ctrl unplugs it; anywhere else that half drags the synapse, still cabled.
 TEST(MouseTargets, UnpluggingNeedsTheConnectorOrCtrl) {
@@ -154,7 +179,9 @@ TEST(MouseTargets, UnpluggingNeedsTheConnectorOrCtrl) {
         EXPECT_EQ(plug->Parent() == &b.root(), c.unplugged) << c.what;
         const bool synapseMoves = c.drag && !c.unplugged;
         EXPECT_EQ(synapse->rect != synapseBefore, synapseMoves) << c.what;
-        if (synapseMoves) EXPECT_EQ(b.view.Selection().front(), synapse) << c.what;
+        if (synapseMoves) {
+            EXPECT_EQ(b.view.Selection().front(), synapse) << c.what;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -166,20 +167,27 @@ TEST_F(Editing, DraggingOntoAStackAndOffItHoldsTheMouse) {
     EXPECT_EQ(link->IconRect(), before.Offset(250, 100)) << "where it was dropped";
 }
 
-TEST_F(Editing, ADropWhereItIsRefusedDeletesTheComponentWithAnAnimation) {
+TEST_F(Editing, ADropWhereItIsRefusedPutsTheComponentBackAndSaysWhy) {
     auto* axon = Put<TestAxon>(Root(), 100, 300);
     auto* synapse = Put<TestSynapse>(Root(), 300, 300);
     auto* back = Put<TestBackAxon>(*axon, 110, 290);
+    const Rect before = back->rect;
     const int frames = Viewport().Frames();
 
     QTest::mousePress(Surface(), Qt::LeftButton, {}, Client(Grip(*back)));
     QTest::mouseMove(Surface(), Client(Grip(*synapse)));
     EXPECT_EQ(Viewport().Cursor(), CursorShape::Refuse);
     QTest::mouseRelease(Surface(), Qt::LeftButton, {}, Client(Grip(*synapse)));
-    EXPECT_EQ(CountOf(Root(), TestBackAxon::classRecord), 0u);
-    EXPECT_TRUE(View().Selection().empty());
-    EXPECT_EQ(Viewport().Frames() - frames, KWview::kRemovalSteps) << "it slides away";
+    EXPECT_EQ(back->Parent(), axon);
+    EXPECT_EQ(back->rect, before) << "back where it came from";
+    EXPECT_EQ(View().Selection(), std::vector<NObject*>{back});
+    EXPECT_EQ(Viewport().Frames(), frames) << "nothing slides away";
     EXPECT_EQ(Viewport().Cursor(), CursorShape::Arrow);
+    EXPECT_EQ(Frame().statusBar()->currentMessage(),
+              "TestBackAxon was not put there: that component does not take it.");
+
+    Click(At(700, 400));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), "Ready") << "the next press gives it back";
 }
 
 TEST_F(Editing, ARightPressCablesTheSelectedComponent) {

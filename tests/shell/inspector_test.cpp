@@ -90,7 +90,7 @@ TEST_F(InspectorWindow, IsEmptiedWhenWhatItShowsIsDeleted) {
          [](InspectorWindow& t) {
              auto* axon = Place<TestAxon>(t.Root(), 100, 200);
              NConnector* input = axon->inputConnectors.front();
-             t.Click({104, 184});  // the part of the connector over the icon
+             t.Click({104, 184}, Qt::ControlModifier);  // on the icon, the connector needs Ctrl
              ASSERT_EQ(t.Inspector().Component(), input);
              t.Key(Qt::Key_Delete);
          }},
