@@ -52,7 +52,7 @@ std::string RefusalPrompt(const Verdict& verdict, const NObject& about) {
     case RefusalReason::None: return {};
     case RefusalReason::NoTarget: why = "there is nothing there to take it."; break;
     case RefusalReason::OntoItself: why = "it cannot go onto itself."; break;
-    case RefusalReason::WrongPlane: why = "that component does not take it."; break;
+    case RefusalReason::WrongPlane: why = "it belongs on another kind of component."; break;
     case RefusalReason::PlaneTaken: why = "that stack already holds one of its kind."; break;
     case RefusalReason::NeedsComponent: why = "it goes on a component, not on the breadboard."; break;
     case RefusalReason::NoAccessPoint: why = "that component has nothing it can attach to."; break;

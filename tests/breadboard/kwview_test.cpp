@@ -48,7 +48,11 @@ TEST(Placing, PaletteComponentsLandCentredStackedOrNotAtAll) {
     EXPECT_EQ(back->superEngine, first);
 
     b.Click({500, 300});  // the breadboard refuses a backpropagation component
+    EXPECT_EQ(b.viewport.prompts.back(),
+              "TestBackAxon was not put there: it belongs on another kind of component.");
     b.Click({390, 490});  // and so does an axon that has one
+    EXPECT_EQ(b.viewport.prompts.back(),
+              "TestBackAxon was not put there: that stack already holds one of its kind.");
     EXPECT_EQ(b.root().Children().size(), 2u);
     EXPECT_EQ(CountOf(b.root(), TestBackAxon::classRecord), 1u);
 
@@ -182,7 +186,7 @@ TEST(Dragging, ARefusedDropPutsTheComponentBackAndSaysWhy) {
     EXPECT_EQ(b.viewport.frames, 0) << "nothing slides away";
     ASSERT_EQ(b.viewport.prompts.size(), 1u);
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon was not put there: that component does not take it.");
+              "TestBackAxon was not put there: it belongs on another kind of component.");
     EXPECT_TRUE(b.sink.shown.empty()) << "a line in the status bar, no message box";
 
     // The next press gives the status bar back.
