@@ -100,8 +100,7 @@ Point CanvasView::ToLogical(const QPoint& client) const {
 }
 
 QPoint CanvasView::ToClient(Point logical) const {
-    const Point p = view_->LogicalToClient(logical);
-    return port_->ClientTransform().map(QPointF(p.x, p.y)).toPoint();
+    return port_->ToPixel(view_->LogicalToClient(logical));
 }
 
 Point CanvasView::ClientPoint(const QMouseEvent* event) const {

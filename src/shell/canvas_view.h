@@ -59,7 +59,9 @@ public:
     std::string TipAt(Point logical) const;
     // The menu a right click on bare breadboard, or with Ctrl on a component,
     // has open; null when none is.
-    QMenu* ContextMenu() const { return contextMenu_; }
+    QMenu* ContextMenu() const {
+        return contextMenu_ && contextMenu_->isVisible() ? contextMenu_.data() : nullptr;
+    }
 
 signals:
     // After an event that may have changed the selection, the clipboard or

@@ -81,10 +81,16 @@ QTransform QtViewport::ClientTransform() const {
     return t;
 }
 
+// A pixel stands for the client point under its centre.
 Point QtViewport::FromPixels(QPointF pixel) const {
     const Point scroll = ScrollPosition();
-    return {Down((pixel.x() + area_.horizontalScrollBar()->value()) / zoom_ - scroll.x),
-            Down((pixel.y() + area_.verticalScrollBar()->value()) / zoom_ - scroll.y)};
+    return {Down((pixel.x() + 0.5 + area_.horizontalScrollBar()->value()) / zoom_ - scroll.x),
+            Down((pixel.y() + 0.5 + area_.verticalScrollBar()->value()) / zoom_ - scroll.y)};
+}
+
+QPoint QtViewport::ToPixel(Point client) const {
+    const QPointF p = ClientTransform().map(QPointF(client.x + 0.5, client.y + 0.5));
+    return {Down(p.x()), Down(p.y())};
 }
 
 Rect QtViewport::FromPixels(const QRect& pixels) const {
@@ -140,8 +146,7 @@ bool QtViewport::SixteenColourDisplay() const {
 }
 
 Point QtViewport::ClientToScreen(Point client) const {
-    const QPoint p = area_.viewport()->mapToGlobal(
-        ClientTransform().map(QPointF(client.x, client.y)).toPoint());
+    const QPoint p = area_.viewport()->mapToGlobal(ToPixel(client));
     return {p.x(), p.y()};
 }
 

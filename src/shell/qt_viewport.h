@@ -51,6 +51,9 @@ public:
     // The client point under a pixel, and the client rectangle that covers a
     // pixel rectangle, and back: the pixels that cover a client rectangle.
     Point FromPixels(QPointF pixel) const;
+    // The pixel under the centre of a client point; FromPixels maps it back
+    // wherever a client point is a pixel or more.
+    QPoint ToPixel(Point client) const;
     Rect FromPixels(const QRect& pixels) const;
     QRect ToPixels(const Rect& client) const;
     // Sets the scroll bars for the extent and the viewport's present size.

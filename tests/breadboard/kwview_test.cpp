@@ -235,7 +235,7 @@ TEST(Cabling, RightPressCablesTheSelectionWithAnAnimation) {
     b.RightPress(Centre(*sender));
     EXPECT_TRUE(LinkedInputs(*sender).empty());
     ASSERT_FALSE(b.sink.shown.empty());
-    EXPECT_EQ(b.sink.shown.back().text, "TestAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(b.sink.shown.back().text, "TestAxon 1 has detected an infinite loop in the data flow.");
 }
 
 // An axon fed by several synapses: every right press finds the axon's free
@@ -260,7 +260,7 @@ TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     ASSERT_EQ(back->synapseKernel().inputAxon(), &out->axonKernel());
     b.Click(Centre(*back));
     b.RightPress(Centre(*out));
-    EXPECT_EQ(b.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(b.sink.shown.back().text, "Axon 1 has detected an infinite loop in the data flow.");
     EXPECT_EQ(out->kernel->fanIn(), 3);
     EXPECT_EQ(test::FreeInputCount(*out), 1u);
 
