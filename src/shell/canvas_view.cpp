@@ -112,9 +112,7 @@ double CanvasView::Zoom() const {
 }
 
 void CanvasView::ZoomAbout(double zoom, QPoint anchor) {
-    const double before = port_->Zoom();
     port_->SetZoom(zoom, anchor);
-    if (port_->Zoom() != before) emit ZoomChanged(port_->Zoom());
 }
 
 void CanvasView::SetZoom(double zoom) {
@@ -136,7 +134,7 @@ void CanvasView::FitToWindow() {
         ShowComponents();
         return;
     }
-    // Component rectangles are in client units, the same at every scroll.
+    // Breadboard units, one pixel each at actual size.
     const QSize room = viewport()->size();
     const double width = static_cast<double>(bounds.Width()) + 2 * kFitMargin;
     const double height = static_cast<double>(bounds.Height()) + 2 * kFitMargin;
@@ -164,10 +162,10 @@ void CanvasView::ShowComponents() {
     const bool empty = bounds.IsEmpty();
     const double z = port_->Zoom();
     const auto px = [z](std::int32_t c) { return static_cast<std::int64_t>(std::floor(c * z)); };
-    horizontalScrollBar()->setValue(
-        empty ? 0 : start(px(bounds.left), px(bounds.right), room.width()));
-    verticalScrollBar()->setValue(
-        empty ? 0 : start(px(bounds.top), px(bounds.bottom), room.height()));
+    horizontalScrollBar()->setValue(empty ? 0
+                                          : start(px(bounds.left), px(bounds.right), room.width()));
+    verticalScrollBar()->setValue(empty ? 0
+                                        : start(px(bounds.top), px(bounds.bottom), room.height()));
 }
 
 NEngine* CanvasView::ComponentAt(Point logical) const {
@@ -259,7 +257,8 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
     const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
     wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
     double zoom = port_->Zoom();
-    for (int i = 0; i < std::abs(notches); ++i) zoom = notches > 0 ? StepAbove(zoom) : StepBelow(zoom);
+    for (int i = 0; i < std::abs(notches); ++i)
+        zoom = notches > 0 ? StepAbove(zoom) : StepBelow(zoom);
     ZoomAbout(zoom, event->position().toPoint());
     event->accept();
 }
@@ -274,14 +273,14 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
             // A right press on a component cables; with Ctrl, or on bare
             // breadboard, where it cables nothing, it opens the menu.
             const Modifiers keys = KeysOf(event->modifiers());
-            NObject* hit = view_->Root().HitTest(view_->ClientToLogical(ClientPoint(event)), nullptr);
-            if (hit && !keys.ctrl) {
+            const Point at = view_->ClientToLogical(ClientPoint(event));
+            const bool onComponent = view_->Root().HitTest(at, nullptr) != nullptr;
+            if (onComponent && !keys.ctrl) {
                 view_->OnRightButtonDown(ClientPoint(event), keys);
                 break;
             }
-            if (NEngine* component = hit ? ComponentAt(view_->ClientToLogical(ClientPoint(event))) : nullptr;
-                component && !view_->IsSelected(*component))
-                view_->Select(component, false);
+            NEngine* component = onComponent ? ComponentAt(at) : nullptr;
+            if (component && !view_->IsSelected(*component)) view_->Select(component, false);
             emit EditStateChanged();
             OpenContextMenu(event->globalPosition().toPoint());
             event->accept();

@@ -11,7 +11,6 @@
 
 #include "platform/geometry.h"
 
-
 namespace velmora {
 
 class InspectorHost;
@@ -67,7 +66,6 @@ signals:
     // After an event that may have changed the selection, the clipboard or
     // the armed palette: what the editing commands offer may have changed.
     void EditStateChanged();
-    void ZoomChanged(double zoom);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -267,7 +267,8 @@ void CMainFrame::CreateMenus() {
     connect(Command(kIdExportImage), &QAction::triggered, this, &CMainFrame::ExportImage);
     connect(Command(kIdZoomIn), &QAction::triggered, canvas_, &CanvasView::ZoomIn);
     connect(Command(kIdZoomOut), &QAction::triggered, canvas_, &CanvasView::ZoomOut);
-    connect(Command(kIdActualSize), &QAction::triggered, canvas_, [this] { canvas_->SetZoom(1.0); });
+    connect(Command(kIdActualSize), &QAction::triggered, canvas_,
+            [this] { canvas_->SetZoom(1.0); });
     connect(Command(kIdFitToWindow), &QAction::triggered, canvas_, &CanvasView::FitToWindow);
     connect(Command(kIdExit), &QAction::triggered, this, &QWidget::close);
     connect(statusBarItem, &QAction::toggled, this,
@@ -560,7 +561,8 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
             }
         }
         inspector_->RestorePlacement(ini, app_.ScreenWidth());
-        if (const auto text = ini.Get(kSettingsSection, kZoomKey)) canvas_->SetZoom(ParseZoom(*text));
+        if (const auto text = ini.Get(kSettingsSection, kZoomKey))
+            canvas_->SetZoom(ParseZoom(*text));
         // Rows for the window's real width, unless the user's own layout was read.
         if (!userBarLayout_) DockDefaultLayout(size());
     }
@@ -735,8 +737,11 @@ void CMainFrame::PrintSetup() {
 }
 
 void CMainFrame::ExportImage() {
-    const QString suggested = path_.isEmpty() ? QString("Untitled.png")
-                                              : QFileInfo(path_).completeBaseName() + ".png";
+    // Beside the breadboard, under its name.
+    const QFileInfo file(path_);
+    const QString suggested = path_.isEmpty()
+                                  ? QString("Untitled.png")
+                                  : file.absolutePath() + "/" + file.completeBaseName() + ".png";
     const QString chosen = app_.Dialogs().ExportImageFileName(this, suggested);
     if (chosen.isEmpty()) return;
     if (!ExportBreadboardImage(doc_, chosen))

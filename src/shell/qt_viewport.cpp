@@ -97,7 +97,8 @@ Rect QtViewport::FromPixels(const QRect& pixels) const {
     const Point scroll = ScrollPosition();
     const double h = area_.horizontalScrollBar()->value();
     const double v = area_.verticalScrollBar()->value();
-    return {Down((pixels.left() + h) / zoom_ - scroll.x), Down((pixels.top() + v) / zoom_ - scroll.y),
+    return {Down((pixels.left() + h) / zoom_ - scroll.x),
+            Down((pixels.top() + v) / zoom_ - scroll.y),
             Up((pixels.left() + pixels.width() + h) / zoom_ - scroll.x),
             Up((pixels.top() + pixels.height() + v) / zoom_ - scroll.y)};
 }

@@ -235,7 +235,8 @@ TEST(Cabling, RightPressCablesTheSelectionWithAnAnimation) {
     b.RightPress(Centre(*sender));
     EXPECT_TRUE(LinkedInputs(*sender).empty());
     ASSERT_FALSE(b.sink.shown.empty());
-    EXPECT_EQ(b.sink.shown.back().text, "TestAxon 1 has detected an infinite loop in the data flow.");
+    EXPECT_EQ(b.sink.shown.back().text,
+              "TestAxon 1 has detected an infinite loop in the data flow.");
 }
 
 // An axon fed by several synapses: every right press finds the axon's free

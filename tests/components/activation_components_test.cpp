@@ -224,8 +224,8 @@ TEST(Connections, AFullSynapseTooLargeToHoldIsRefusedByName) {
         ASSERT_TRUE(inputFirst ? Cable(*in, *s) : Cable(*s, *out));
         EXPECT_FALSE(inputFirst ? Cable(*s, *out) : Cable(*in, *s));
         ASSERT_FALSE(d.sink.shown.empty());
-        EXPECT_EQ(d.sink.shown.back().text,
-                  "Full Synapse " + std::to_string(s->magicNumber) + " cannot hold that many weights.");
+        EXPECT_EQ(d.sink.shown.back().text, "Full Synapse " + std::to_string(s->magicNumber) +
+                                                " cannot hold that many weights.");
         EXPECT_EQ(s->kernel->parameterCount(), 0);
         EXPECT_EQ(inputFirst ? s->synapseKernel().outputAxon() : s->synapseKernel().inputAxon(),
                   nullptr);

@@ -36,8 +36,8 @@ Point BottomLeft(const NView& v) {
 
 // Turns the wheel with Ctrl held over a point of the canvas, as a person would.
 void CtrlWheel(QWidget* surface, QPoint at, int angle) {
-    QWheelEvent wheel(QPointF(at), QPointF(surface->mapToGlobal(at)), {}, {0, angle},
-                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(at), QPointF(surface->mapToGlobal(at)), {}, {0, angle}, Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(surface, &wheel);
 }
 
@@ -89,10 +89,10 @@ TEST_F(Zoom, EveryWayToZoomKeepsEditingInStep) {
         // The scroll range covers the zoomed board, or the window when that is larger.
         QScrollBar* h = Canvas().horizontalScrollBar();
         QScrollBar* v = Canvas().verticalScrollBar();
-        EXPECT_NEAR(h->maximum() + h->pageStep(), std::max(actual.width * zoom, 1.0 * h->pageStep()),
-                    1.0);
-        EXPECT_NEAR(v->maximum() + v->pageStep(), std::max(actual.height * zoom, 1.0 * v->pageStep()),
-                    1.0);
+        EXPECT_NEAR(h->maximum() + h->pageStep(),
+                    std::max(actual.width * zoom, 1.0 * h->pageStep()), 1.0);
+        EXPECT_NEAR(v->maximum() + v->pageStep(),
+                    std::max(actual.height * zoom, 1.0 * v->pageStep()), 1.0);
 
         // Below actual size a pixel covers more than one breadboard unit.
         const int slack = zoom < 1 ? static_cast<int>(std::ceil(1 / zoom)) : 0;
@@ -122,8 +122,8 @@ TEST_F(Zoom, WheelZoomKeepsThePointUnderThePointerAndPlainWheelScrolls) {
     EXPECT_DOUBLE_EQ(Canvas().Zoom(), 1.75);
 
     const int top = Canvas().verticalScrollBar()->value();
-    QWheelEvent plain(QPointF(at), QPointF(Surface()->mapToGlobal(at)), {}, {0, -120},
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent plain(QPointF(at), QPointF(Surface()->mapToGlobal(at)), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Surface(), &plain);
     EXPECT_GT(Canvas().verticalScrollBar()->value(), top);
     EXPECT_DOUBLE_EQ(Canvas().Zoom(), 1.75);
@@ -165,8 +165,8 @@ TEST_F(ZoomSettings, TheZoomIsKeptWithTheWindowAndReadBackClamped) {
     const struct {
         const char* text;
         double zoom;
-    } stored[] = {{"50", 0.5}, {"100000", 4.0}, {"-5", 0.25}, {"abc", 1.0}, {"nan", 1.0},
-                  {"1e400", 1.0}, {"", 1.0}};
+    } stored[] = {{"50", 0.5},  {"100000", 4.0}, {"-5", 0.25}, {"abc", 1.0},
+                  {"nan", 1.0}, {"1e400", 1.0},  {"", 1.0}};
     for (const auto& s : stored) {
         std::ofstream(folders.SettingsFile(), std::ios::binary)
             << "[Settings]\nZoom=" << s.text << "\n";
@@ -237,8 +237,8 @@ TEST_F(BreadboardHelp, RightClickMenuOnBareBreadboardOrWithCtrlKeepsCabling) {
     auto* axon = Place<TestAxon>(Root(), 100, 300);
     auto* synapse = Place<TestSynapse>(Root(), 300, 300);
     auto* other = Place<TestAxon>(Root(), 500, 300);
-    const QStringList items = {"Inspect", "Cut",           "Copy",
-                               "Delete",  "Bring to Front", "Send to Back"};
+    const QStringList items = {"Inspect",        "Cut",         "Copy", "Delete",
+                               "Bring to Front", "Send to Back"};
 
     Click({700, 600});  // nothing selected
     QMenu* menu = OpenMenu({700, 600}, {});
@@ -290,7 +290,8 @@ TEST_F(Paper, ThePrintedAreaIsTheComponentsScaledToThePage) {
     painter.end();
     const QRect inked = Inked(page);
     EXPECT_GT(inked.width(), page.width() * 8 / 10) << "the network spans the page";
-    EXPECT_TRUE(inked.intersects(QRect(0, 0, 500, 700)) && inked.intersects(QRect(500, 0, 500, 700)));
+    EXPECT_TRUE(inked.intersects(QRect(0, 0, 500, 700)) &&
+                inked.intersects(QRect(500, 0, 500, 700)));
 }
 
 TEST_F(Paper, ExportImageWritesPngOrSvgByTheChosenType) {
