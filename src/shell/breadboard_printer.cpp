@@ -7,6 +7,7 @@
 #include <QString>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <cmath>
 
 #include "breadboard/draw_breadboard.h"
 #include "breadboard/kwdoc.h"
@@ -19,6 +20,8 @@ namespace {
 
 // Room for connectors, cables and the labels that reach past an icon.
 constexpr int kMargin = 24;
+// The longest side of an exported image, in pixels.
+constexpr double kMaxImageSide = 8192;
 
 }  // namespace
 
@@ -71,9 +74,13 @@ bool PrintBreadboard(KWdoc& doc, QPrinter& printer) {
 
 bool ExportBreadboardImage(KWdoc& doc, const QString& path) {
     const Rect area = PrintedArea(doc);
-    // The area is the components' and a margin, or a board size checked on reading.
-    const QSize size(static_cast<int>(std::clamp<std::int64_t>(area.Width(), 1, 32767)),
-                     static_cast<int>(std::clamp<std::int64_t>(area.Height(), 1, 32767)));
+    // Components read from a file may lie far apart: the image is made smaller
+    // rather than larger than memory allows.
+    const double width = static_cast<double>(std::max<std::int64_t>(area.Width(), 1));
+    const double height = static_cast<double>(std::max<std::int64_t>(area.Height(), 1));
+    const double scale = std::min({1.0, kMaxImageSide / width, kMaxImageSide / height});
+    const QSize size(std::max(1, static_cast<int>(std::ceil(width * scale))),
+                     std::max(1, static_cast<int>(std::ceil(height * scale))));
     const QRectF target(0, 0, size.width(), size.height());
     // Written beside the target and renamed over it: a failed export leaves the old file whole.
     QSaveFile file(path);

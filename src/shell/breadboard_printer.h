@@ -22,8 +22,9 @@ Rect PrintedArea(KWdoc& doc);
 void RenderBreadboard(KWdoc& doc, QPainter& painter, const QRectF& target, const Rect& area);
 // False when the printer could not be started.
 bool PrintBreadboard(KWdoc& doc, QPrinter& printer);
-// Writes the printed area at actual size: SVG for a name ending in ".svg",
-// else PNG. False when the file could not be written.
+// Writes the printed area at actual size (smaller when a side would pass
+// 8192 pixels): SVG for a name ending in ".svg", else PNG. False when the
+// file could not be written.
 bool ExportBreadboardImage(KWdoc& doc, const QString& path);
 
 }  // namespace velmora

@@ -319,6 +319,15 @@ TEST_F(Paper, ExportImageWritesPngOrSvgByTheChosenType) {
     EXPECT_TRUE(text.contains("<svg")) << "an SVG drawing, not a PNG under its name";
     EXPECT_FALSE(text.startsWith("\x89PNG"));
 
+    // Components far apart, as a file may place them: a smaller image, not a huge one.
+    Place<NAxon>(Root(), 900000, 400);
+    dialogs.exportAnswer = QString::fromStdString((root / "far.png").string());
+    ChooseMenuItem("File", "Export Image...");
+    const QImage far(dialogs.exportAnswer, "PNG");
+    ASSERT_FALSE(far.isNull());
+    EXPECT_LE(far.width(), 8192);
+    EXPECT_FALSE(Inked(far).isEmpty());
+
     // A folder that is not there: said, and nothing else changes.
     dialogs.exportAnswer = QString::fromStdString((root / "no-such" / "board.png").string());
     ChooseMenuItem("File", "Export Image...");
