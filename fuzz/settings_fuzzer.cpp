@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the settings file reader. Whatever it reads must be
 // written and read again without trouble: a value the file takes comes back
 // as it was set (less the blanks around it, which the reader trims), no value
-// can add lines or sections, and the recent-file list survives a round trip.
+// can add lines or sections, the recent-file list survives a round trip and a
+// zoom read from anything is one the view can show.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reloaded.Entries().size() > RecentFiles::kMaxEntries) std::abort();
     for (const std::string& path : reloaded.Entries())
         if (path.find('\n') != std::string::npos) std::abort();
+
+    // The zoom read from any value lies in its range, and what is written of
+    // it reads back as the same percentage.
+    const double zoom = ParseZoom(value);
+    if (!(zoom >= kMinZoom && zoom <= kMaxZoom)) std::abort();
+    if (FormatZoom(ParseZoom(FormatZoom(zoom))) != FormatZoom(zoom)) std::abort();
 
     // Removing what was set leaves a file that reads the same way again.
     ini.RemoveSection(section);

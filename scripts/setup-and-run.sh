@@ -10,7 +10,7 @@ root="$(pwd)"
 source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
-          qt6-base-dev fonts-dejavu-core xdg-utils)
+          qt6-base-dev qt6-svg-dev fonts-dejavu-core xdg-utils)
 
 
 # A build directory configured from another checkout cannot be reused.

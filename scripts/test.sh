@@ -13,7 +13,7 @@ root="$(pwd)"
 source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
-          clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev fonts-dejavu-core
+          clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev qt6-svg-dev fonts-dejavu-core
           xvfb xdotool)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
 # passes in CI. The time limit, per target, only guards against a slow

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/nobject.h"
+
 namespace velmora {
 
 // The class records come in through the descriptions (class_registry.cpp).
@@ -65,6 +67,14 @@ const ComponentDescription* FindDescription(std::string_view className) {
     for (const ComponentDescription* d : AllDescriptions())
         if (SameName(d->Name(), className)) return d;
     return nullptr;
+}
+
+std::string DisplayName(const NObject& object) {
+    const ClassRecord& record = object.GetRuntimeClass();
+    const ComponentDescription* d = FindDescription(record);
+    std::string name = d && d->label ? d->label : record.name;
+    if (object.magicNumber != 0) name.append(" ").append(std::to_string(object.magicNumber));
+    return name;
 }
 
 std::uint16_t DescribedIconId(const ClassRecord& record, std::uint16_t fallback) {

@@ -57,6 +57,11 @@ std::vector<const ComponentDescription*> AllDescriptions();
 const ComponentDescription* FindDescription(const ClassRecord& record);
 const ComponentDescription* FindDescription(std::string_view className);
 
+// A component as the user knows it: its palette name and magic number
+// ("Tanh Axon 3"); a class without a palette name shows its class name, an
+// object that was never numbered no number.
+std::string DisplayName(const NObject& object);
+
 // The icon of a class: its own, else the nearest base's; fallback when none has one.
 std::uint16_t DescribedIconId(const ClassRecord& record, std::uint16_t fallback);
 

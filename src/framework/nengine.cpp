@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "framework/access.h"
+#include "framework/component_description.h"
 #include "framework/connector.h"
 #include "framework/firing_role.h"
 #include "framework/npalette_view.h"
@@ -219,7 +220,7 @@ void NEngine::ForgetAccess(NAccess& access) {
 
 void NEngine::ShowMessage(std::string_view text) {
     if (DocumentHost* host = Host())
-        host->Messages().Report(std::string(GetRuntimeClass().name) + " " + std::string(text));
+        host->Messages().Report(DisplayName(*this).append(" ").append(text));
 }
 
 // ----------------------------------------------------------- NLevelEngine

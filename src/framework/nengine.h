@@ -66,8 +66,10 @@ public:
     virtual void ForgetAccess(NAccess& access);
     const NObList* AccessPoints() const { return accessPoints_.get(); }
 
-    // Shows "<class name> <text>" unless it repeats the previous message too soon.
+    // Shows "<palette name> <number> <text>" unless it repeats the previous message too soon.
     void ShowMessage(std::string_view text);
+    // How big it is, as the user reads it ("4 × 1 PEs"); empty: nothing to tell.
+    virtual std::string SizeCaption() const { return {}; }
 
 private:
     // Places a window just created (at where, its saved place, or below the

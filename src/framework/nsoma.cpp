@@ -121,6 +121,12 @@ std::string WeightsText(const NKernel& k) {
 }
 }  // namespace
 
+std::string NSoma::SizeCaption() const {
+    if (!kernel || !kernel->isSynapse() || kernel->parameterCount() <= 0) return {};
+    const auto n = kernel->parameterCount();
+    return std::to_string(n) + (n == 1 ? " weight" : " weights");
+}
+
 void NSoma::Describe(Description& out) const {
     NLatticeEngine::Describe(out);
     if (kernel) {

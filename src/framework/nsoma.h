@@ -38,6 +38,8 @@ public:
     void Describe(Description& out) const override;
 
     // --- NEngine / NLatticeEngine ---
+    // A synapse's weights; a layer's size is its own class's to tell.
+    std::string SizeCaption() const override;
     void ListAccessNames(NAccess& access) override;
     void Connect(NConnector& own) override;
     void Disconnect(NConnector& own, NConnector* formerMate) override;

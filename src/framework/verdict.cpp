@@ -40,12 +40,6 @@ void ShowRefusal(const Verdict& verdict) {
         if (ViewHost* view = engine->View()) view->Select(*engine);
 }
 
-std::string DisplayName(const NObject& object) {
-    const ClassRecord& record = object.GetRuntimeClass();
-    const ComponentDescription* d = FindDescription(record);
-    return d && d->label ? d->label : record.name;
-}
-
 std::string RefusalPrompt(const Verdict& verdict, const NObject& about) {
     const char* why = nullptr;
     switch (verdict.reason()) {

@@ -61,8 +61,6 @@ const char* RefusalMessage(RefusalReason reason);
 // Shows the refusal's message on its component, if it has one.
 void ShowRefusal(const Verdict& verdict);
 
-// The name a user knows the object by: its palette button's, else its class's.
-std::string DisplayName(const NObject& object);
 // One line for the status bar about a refused drop or plug, for every reason,
 // the silent ones too; about names the object the user moved.
 std::string RefusalPrompt(const Verdict& verdict, const NObject& about);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace velmora {
 
@@ -230,6 +231,17 @@ void RecentFiles::Add(const std::string& path) {
 
 void RecentFiles::Remove(const std::string& path) {
     std::erase(entries_, path);
+}
+
+double ParseZoom(std::string_view percent) {
+    const auto value = Number<double>(percent);
+    if (!value || !std::isfinite(*value)) return 1.0;
+    return std::clamp(*value / 100, kMinZoom, kMaxZoom);
+}
+
+std::string FormatZoom(double zoom) {
+    if (!std::isfinite(zoom)) return "100";
+    return std::to_string(std::lround(std::clamp(zoom, kMinZoom, kMaxZoom) * 100));
 }
 
 }  // namespace velmora

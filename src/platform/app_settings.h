@@ -18,6 +18,7 @@ inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kWindowPosKey = "WindowPos";
 inline constexpr const char* kInspectorPosKey = "InspectorPos";
 inline constexpr const char* kLastOpenDirectoryKey = "LastOpenDirectory";
+inline constexpr const char* kZoomKey = "Zoom";
 inline constexpr const char* kBarLayoutName = "General";
 inline constexpr const char* kRecentFilesSection = "Recent File List";
 
@@ -52,6 +53,13 @@ std::string FormatPlacement(const WindowPlacement& placement);
 // that it lies wholly on one screen: the one it overlaps most, else the one
 // nearest to it. Without screens it is left as it is.
 Rect FitToScreens(const Rect& wanted, std::span<const Rect> screens);
+
+// The breadboard's zoom, 1 for actual size, kept as a whole percentage.
+inline constexpr double kMinZoom = 0.25;
+inline constexpr double kMaxZoom = 4.0;
+// A number clamped to the zoom's range; no number is actual size.
+double ParseZoom(std::string_view percent);
+std::string FormatZoom(double zoom);
 
 // The bar layout: one record per bar. A dock site lists the bars docked in it,
 // row by row, 0 ending a row.

@@ -1,17 +1,27 @@
 #include "shell/canvas_view.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
+#include <array>
+#include <cmath>
 #include <limits>
 
 #include "breadboard/kwdoc.h"
 #include "breadboard/kwview.h"
+#include "framework/component_description.h"
+#include "framework/nengine.h"
+#include "framework/npalette_view.h"
 #include "framework/nview.h"
+#include "shell/breadboard_printer.h"
 #include "shell/qt_device_context.h"
 #include "shell/qt_viewport.h"
 
@@ -25,9 +35,24 @@ Modifiers KeysOf(Qt::KeyboardModifiers m) {
     return {.shift = m.testFlag(Qt::ShiftModifier), .ctrl = m.testFlag(Qt::ControlModifier)};
 }
 
-Point ClientPoint(const QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    return {p.x(), p.y()};
+// Zoom steps: round figures, denser near actual size.
+constexpr std::array<double, 15> kZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.9, 1.0, 1.1,
+                                               1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0};
+// Fit to window never enlarges more than this: a single icon would fill the window.
+constexpr double kMaxFitZoom = 2.0;
+constexpr int kFitMargin = 16;
+
+// A zoom between steps (after Fit to window) goes to the nearest step that way.
+double StepAbove(double zoom) {
+    const auto* next = std::find_if(kZoomSteps.begin(), kZoomSteps.end(),
+                                    [zoom](double step) { return step > zoom * 1.001; });
+    return next != kZoomSteps.end() ? *next : zoom;
+}
+
+double StepBelow(double zoom) {
+    const auto next = std::find_if(kZoomSteps.rbegin(), kZoomSteps.rend(),
+                                   [zoom](double step) { return step < zoom * 0.999; });
+    return next != kZoomSteps.rend() ? *next : zoom;
 }
 
 Key KeyOf(int key) {
@@ -76,19 +101,54 @@ Size CanvasView::Extent() const {
 }
 
 Point CanvasView::ToLogical(const QPoint& client) const {
-    return view_->ClientToLogical({client.x(), client.y()});
+    return view_->ClientToLogical(port_->FromPixels(QPointF(client)));
 }
 
 QPoint CanvasView::ToClient(Point logical) const {
-    const Point p = view_->LogicalToClient(logical);
-    return {p.x, p.y};
+    return port_->ToPixel(view_->LogicalToClient(logical));
+}
+
+Point CanvasView::ClientPoint(const QMouseEvent* event) const {
+    return port_->FromPixels(event->position());
+}
+
+double CanvasView::Zoom() const {
+    return port_->Zoom();
+}
+
+void CanvasView::ZoomAbout(double zoom, QPoint anchor) {
+    port_->SetZoom(zoom, anchor);
+}
+
+void CanvasView::SetZoom(double zoom) {
+    ZoomAbout(zoom, viewport()->rect().center());
+}
+
+void CanvasView::ZoomIn() {
+    SetZoom(StepAbove(port_->Zoom()));
+}
+
+void CanvasView::ZoomOut() {
+    SetZoom(StepBelow(port_->Zoom()));
+}
+
+void CanvasView::FitToWindow() {
+    const Rect bounds = ComponentsBounds();
+    if (bounds.IsEmpty()) {
+        SetZoom(1.0);
+        ShowComponents();
+        return;
+    }
+    // Breadboard units, one pixel each at actual size.
+    const QSize room = viewport()->size();
+    const double width = static_cast<double>(bounds.Width()) + 2 * kFitMargin;
+    const double height = static_cast<double>(bounds.Height()) + 2 * kFitMargin;
+    SetZoom(std::min({room.width() / width, room.height() / height, kMaxFitZoom}));
+    ShowComponents();
 }
 
 Rect CanvasView::ComponentsBounds() const {
-    Rect bounds;
-    for (const NObject* child : doc_.GetRoot()->Children())
-        if (const auto* view = DynamicCast<const NView>(child)) bounds = bounds.United(view->rect);
-    return bounds;
+    return velmora::ComponentsBounds(doc_);
 }
 
 void CanvasView::ShowComponents() {
@@ -105,8 +165,66 @@ void CanvasView::ShowComponents() {
         return static_cast<int>(std::clamp<std::int64_t>(at, 0, std::numeric_limits<int>::max()));
     };
     const bool empty = bounds.IsEmpty();
-    horizontalScrollBar()->setValue(empty ? 0 : start(bounds.left, bounds.right, room.width()));
-    verticalScrollBar()->setValue(empty ? 0 : start(bounds.top, bounds.bottom, room.height()));
+    const double z = port_->Zoom();
+    const auto px = [z](std::int32_t c) { return static_cast<std::int64_t>(std::floor(c * z)); };
+    horizontalScrollBar()->setValue(empty ? 0
+                                          : start(px(bounds.left), px(bounds.right), room.width()));
+    verticalScrollBar()->setValue(empty ? 0
+                                        : start(px(bounds.top), px(bounds.bottom), room.height()));
+}
+
+NEngine* CanvasView::ComponentAt(Point logical) const {
+    NObject* hit = view_->Root().HitTest(logical, nullptr);
+    // A connector stands for the component it belongs to.
+    while (hit && !DynamicCast<NEngine>(hit)) hit = hit->Parent();
+    return DynamicCast<NEngine>(hit);
+}
+
+std::string CanvasView::TipAt(Point logical) const {
+    const NEngine* engine = ComponentAt(logical);
+    if (!engine) return {};
+    const std::string size = engine->SizeCaption();
+    return DisplayName(*engine) + (size.empty() ? "" : " \u2014 " + size);
+}
+
+bool CanvasView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::string tip = TipAt(view_->ClientToLogical(port_->FromPixels(QPointF(help->pos()))));
+    if (tip.empty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(tip), viewport());
+    }
+    return true;
+}
+
+void CanvasView::OpenContextMenu(const QPoint& global) {
+    if (contextMenu_) contextMenu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName("BreadboardMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [this, menu](const QString& text, ViewCommand command) {
+        QAction* action = menu->addAction(text);
+        action->setEnabled(view_->QueryCommand(command).enabled);
+        connect(action, &QAction::triggered, this, [this, command] {
+            // Inspect shows the Inspector; the command itself toggles it.
+            if (command != ViewCommand::Inspector || !view_->QueryCommand(command).checked)
+                view_->Execute(command);
+            emit EditStateChanged();
+        });
+    };
+    add("&Inspect", ViewCommand::Inspector);
+    menu->addSeparator();
+    add("Cu&t", ViewCommand::Cut);
+    add("&Copy", ViewCommand::Copy);
+    add("&Delete", ViewCommand::Clear);
+    menu->addSeparator();
+    add("Bring to &Front", ViewCommand::ToFront);
+    add("Send to &Back", ViewCommand::ToBack);
+    contextMenu_ = menu;
+    menu->popup(global);
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
@@ -118,9 +236,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         painter.fillRect(dirty, palette().window());
         return;
     }
+    // Scaled, not stretched: icons and text are drawn afresh at every zoom.
+    painter.setTransform(port_->ClientTransform());
+    if (port_->Zoom() != 1.0) painter.setRenderHint(QPainter::Antialiasing);
     QtDeviceContext dc(painter);
-    view_->OnPaint(dc, {dirty.left(), dirty.top(), dirty.left() + dirty.width(),
-                        dirty.top() + dirty.height()});
+    view_->OnPaint(dc, port_->FromPixels(dirty));
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
@@ -132,15 +252,45 @@ void CanvasView::scrollContentsBy(int, int) {
     view_->OnScrolled();
 }
 
+void CanvasView::wheelEvent(QWheelEvent* event) {
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // One notch is one step; a touchpad's small deltas add up to notches.
+    wheelRest_ += event->angleDelta().y();
+    const int notches = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+    double zoom = port_->Zoom();
+    for (int i = 0; i < std::abs(notches); ++i)
+        zoom = notches > 0 ? StepAbove(zoom) : StepBelow(zoom);
+    ZoomAbout(zoom, event->position().toPoint());
+    event->accept();
+}
+
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     switch (event->button()) {
         case Qt::LeftButton:
             view_->OnLeftButtonDown(ClientPoint(event), KeysOf(event->modifiers()));
             break;
-        case Qt::RightButton:
-            view_->OnRightButtonDown(ClientPoint(event), KeysOf(event->modifiers()));
-            break;
+        case Qt::RightButton: {
+            // A right press on a component cables; with Ctrl, or on bare
+            // breadboard, where it cables nothing, it opens the menu.
+            const Modifiers keys = KeysOf(event->modifiers());
+            const Point at = view_->ClientToLogical(ClientPoint(event));
+            const bool onComponent = view_->Root().HitTest(at, nullptr) != nullptr;
+            if (onComponent && !keys.ctrl) {
+                view_->OnRightButtonDown(ClientPoint(event), keys);
+                break;
+            }
+            NEngine* component = onComponent ? ComponentAt(at) : nullptr;
+            if (component && !view_->IsSelected(*component)) view_->Select(component, false);
+            emit EditStateChanged();
+            OpenContextMenu(event->globalPosition().toPoint());
+            event->accept();
+            return;
+        }
         default:
             QAbstractScrollArea::mousePressEvent(event);
             return;
@@ -171,7 +321,7 @@ void CanvasView::AutoScrollTick() {
         autoScroll_.stop();
         return;
     }
-    view_->OnMouseMove({outsideAt_.x(), outsideAt_.y()}, KeysOf(outsideKeys_));
+    view_->OnMouseMove(port_->FromPixels(QPointF(outsideAt_)), KeysOf(outsideKeys_));
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {

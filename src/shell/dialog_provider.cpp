@@ -17,6 +17,20 @@ QString QtDialogProvider::SaveFileName(QWidget* parent, const QString& suggested
     return QFileDialog::getSaveFileName(parent, "Save As", suggested);
 }
 
+QString QtDialogProvider::ExportImageFileName(QWidget* parent, const QString& suggested) {
+    const QString png = "PNG image (*.png)";
+    const QString svg = "SVG drawing (*.svg)";
+    QString filter = suggested.endsWith(".svg", Qt::CaseInsensitive) ? svg : png;
+    QString name =
+        QFileDialog::getSaveFileName(parent, "Export Image", suggested, png + ";;" + svg, &filter);
+    if (name.isEmpty()) return name;
+    // A name typed without the type's ending gets the one of the chosen type.
+    const QString ending = filter == svg ? ".svg" : ".png";
+    if (!name.endsWith(".png", Qt::CaseInsensitive) && !name.endsWith(".svg", Qt::CaseInsensitive))
+        name += ending;
+    return name;
+}
+
 DialogProvider::SaveAnswer QtDialogProvider::AskToSave(QWidget* parent,
                                                        const QString& documentName) {
     const auto answer = QMessageBox::question(

@@ -18,6 +18,8 @@ public:
     // An empty answer means the user cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& folder) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+    // A name ending in ".png" or ".svg", the type the user chose.
+    virtual QString ExportImageFileName(QWidget* parent, const QString& suggested) = 0;
     // Asked before unsaved changes would be lost.
     virtual SaveAnswer AskToSave(QWidget* parent, const QString& documentName) = 0;
     // The print dialog; false when the user cancelled.
@@ -30,6 +32,7 @@ class QtDialogProvider final : public DialogProvider {
 public:
     QString OpenFileName(QWidget* parent, const QString& folder) override;
     QString SaveFileName(QWidget* parent, const QString& suggested) override;
+    QString ExportImageFileName(QWidget* parent, const QString& suggested) override;
     SaveAnswer AskToSave(QWidget* parent, const QString& documentName) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
     bool OpenUrl(const QUrl& url) override;

@@ -157,6 +157,8 @@ void CMainFrame::CreateMenus() {
     file->addAction(MakeCommand(kIdPrintPreview, "Print Pre&view", {}, "Show the printed page"));
     file->addAction(
         MakeCommand(kIdPrintSetup, "P&rint Setup...", {}, "Change the printer and page"));
+    file->addAction(MakeCommand(kIdExportImage, "&Export Image...", {},
+                                "Write the breadboard to a PNG or SVG image file"));
     recentSeparator_ = file->addSeparator();
     for (int i = 0; i < 4; ++i) {
         recentActions_[i] = MakeCommand(kIdRecentFirst + i, {}, {}, "Open this breadboard");
@@ -220,6 +222,17 @@ void CMainFrame::CreateMenus() {
     view->addAction(
         MakeCommand(kIdInspector, "&Inspector", {}, "Show the settings of the selected component"));
     Command(kIdInspector)->setCheckable(true);
+    view->addSeparator();
+    view->addAction(MakeCommand(kIdZoomIn, "Zoom &In", {}, "Show the breadboard larger"));
+    view->addAction(MakeCommand(kIdZoomOut, "Zoom &Out", {}, "Show the breadboard smaller"));
+    view->addAction(MakeCommand(kIdActualSize, "&Actual Size", QKeySequence("Ctrl+0"),
+                                "Show the breadboard at its actual size"));
+    view->addAction(MakeCommand(kIdFitToWindow, "&Fit to Window", {},
+                                "Show all the components as large as the window allows"));
+    // Plus is a shifted key on most keyboards: Ctrl+= zooms in as well.
+    Command(kIdZoomIn)->setShortcuts(
+        {QKeySequence("Ctrl++"), QKeySequence("Ctrl+="), QKeySequence("Ctrl+Shift+=")});
+    Command(kIdZoomOut)->setShortcuts({QKeySequence("Ctrl+-"), QKeySequence("Ctrl+Shift+-")});
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->addAction(
@@ -251,6 +264,12 @@ void CMainFrame::CreateMenus() {
     connect(Command(kIdPrint), &QAction::triggered, this, &CMainFrame::Print);
     connect(Command(kIdPrintPreview), &QAction::triggered, this, &CMainFrame::PrintPreview);
     connect(Command(kIdPrintSetup), &QAction::triggered, this, &CMainFrame::PrintSetup);
+    connect(Command(kIdExportImage), &QAction::triggered, this, &CMainFrame::ExportImage);
+    connect(Command(kIdZoomIn), &QAction::triggered, canvas_, &CanvasView::ZoomIn);
+    connect(Command(kIdZoomOut), &QAction::triggered, canvas_, &CanvasView::ZoomOut);
+    connect(Command(kIdActualSize), &QAction::triggered, canvas_,
+            [this] { canvas_->SetZoom(1.0); });
+    connect(Command(kIdFitToWindow), &QAction::triggered, canvas_, &CanvasView::FitToWindow);
     connect(Command(kIdExit), &QAction::triggered, this, &QWidget::close);
     connect(statusBarItem, &QAction::toggled, this,
             [this](bool on) { statusBar()->setVisible(on); });
@@ -542,6 +561,8 @@ void CMainFrame::ShowFirstTime(SignOnWindow* signOn) {
             }
         }
         inspector_->RestorePlacement(ini, app_.ScreenWidth());
+        if (const auto text = ini.Get(kSettingsSection, kZoomKey))
+            canvas_->SetZoom(ParseZoom(*text));
         // Rows for the window's real width, unless the user's own layout was read.
         if (!userBarLayout_) DockDefaultLayout(size());
     }
@@ -584,6 +605,7 @@ void CMainFrame::StoreSettings(IniFile& ini) const {
     }
     ini.Set(kSettingsSection, kWindowPosKey, FormatPlacement(placement));
     inspector_->StorePlacement(ini);
+    ini.Set(kSettingsSection, kZoomKey, FormatZoom(canvas_->Zoom()));
 }
 
 QString CMainFrame::DocumentName() const {
@@ -712,6 +734,18 @@ void CMainFrame::PrintSetup() {
     auto* setup = new QPageSetupDialog(printer_.get(), this);
     setup->setAttribute(Qt::WA_DeleteOnClose);
     setup->open();
+}
+
+void CMainFrame::ExportImage() {
+    // Beside the breadboard, under its name.
+    const QFileInfo file(path_);
+    const QString suggested = path_.isEmpty()
+                                  ? QString("Untitled.png")
+                                  : file.absolutePath() + "/" + file.completeBaseName() + ".png";
+    const QString chosen = app_.Dialogs().ExportImageFileName(this, suggested);
+    if (chosen.isEmpty()) return;
+    if (!ExportBreadboardImage(doc_, chosen))
+        ShowError(QString("The image could not be written to %1.").arg(chosen));
 }
 
 void CMainFrame::About() {

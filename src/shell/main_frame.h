@@ -45,6 +45,7 @@ public:
         kIdPrintSetup = 57606,
         kIdPrint = 57607,
         kIdPrintPreview = 57608,
+        kIdExportImage = 32810,
         kIdRecentFirst = 57616,  // to 57619
         kIdExit = 57665,
         kIdUndo = 57643,
@@ -68,6 +69,10 @@ public:
         kIdSystemBar = 59392,
         kIdStatusBar = 59393,
         kIdInspector = 32779,
+        kIdZoomIn = 32811,
+        kIdZoomOut = 32812,
+        kIdActualSize = 32813,
+        kIdFitToWindow = 32814,
         kIdSelectionCursor = 32786,
         kIdHelpContents = 57666,
         kIdUsingHelp = 57667,
@@ -152,6 +157,7 @@ private:
     void Print();
     void PrintPreview();
     void PrintSetup();
+    void ExportImage();
     void About();
     void OpenHelp(const QString& anchor);
     // The manual in a window of the program's own, for a machine without a web browser.

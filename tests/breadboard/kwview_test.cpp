@@ -49,10 +49,10 @@ TEST(Placing, PaletteComponentsLandCentredStackedOrNotAtAll) {
 
     b.Click({500, 300});  // the breadboard refuses a backpropagation component
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon was not put there: it belongs on another kind of component.");
+              "TestBackAxon 3 was not put there: it belongs on another kind of component.");
     b.Click({390, 490});  // and so does an axon that has one
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon was not put there: that stack already holds one of its kind.");
+              "TestBackAxon 3 was not put there: that stack already holds one of its kind.");
     EXPECT_EQ(b.root().Children().size(), 2u);
     EXPECT_EQ(CountOf(b.root(), TestBackAxon::classRecord), 1u);
 
@@ -186,7 +186,7 @@ TEST(Dragging, ARefusedDropPutsTheComponentBackAndSaysWhy) {
     EXPECT_EQ(b.viewport.frames, 0) << "nothing slides away";
     ASSERT_EQ(b.viewport.prompts.size(), 1u);
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon was not put there: it belongs on another kind of component.");
+              "TestBackAxon 3 was not put there: it belongs on another kind of component.");
     EXPECT_TRUE(b.sink.shown.empty()) << "a line in the status bar, no message box";
 
     // The next press gives the status bar back.
@@ -248,7 +248,8 @@ TEST(Cabling, RightPressCablesTheSelectionWithAnAnimation) {
     b.RightPress(Centre(*sender));
     EXPECT_TRUE(LinkedInputs(*sender).empty());
     ASSERT_FALSE(b.sink.shown.empty());
-    EXPECT_EQ(b.sink.shown.back().text, "TestAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(b.sink.shown.back().text,
+              "TestAxon 1 has detected an infinite loop in the data flow.");
 }
 
 // An axon fed by several synapses: every right press finds the axon's free
@@ -273,7 +274,7 @@ TEST(Cabling, RightPressesFeedOneAxonFromSeveralSynapses) {
     ASSERT_EQ(back->synapseKernel().inputAxon(), &out->axonKernel());
     b.Click(Centre(*back));
     b.RightPress(Centre(*out));
-    EXPECT_EQ(b.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(b.sink.shown.back().text, "Axon 1 has detected an infinite loop in the data flow.");
     EXPECT_EQ(out->kernel->fanIn(), 3);
     EXPECT_EQ(test::FreeInputCount(*out), 1u);
 

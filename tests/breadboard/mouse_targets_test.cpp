@@ -337,7 +337,7 @@ TEST(CableDrawing, ARefusedPlugLooksUnconnectedAndSaysWhy) {
     b.Move(Centre(*refused));
     ASSERT_FALSE(b.viewport.prompts.empty());
     EXPECT_EQ(b.viewport.prompts.back(),
-              "Not connected: TestAxon has detected an infinite loop in the data flow.");
+              "Not connected: TestAxon 1 has detected an infinite loop in the data flow.");
     EXPECT_EQ(b.viewport.cursor, CursorShape::Refuse);
     b.Move({700, 700});
     EXPECT_EQ(b.viewport.prompts.back(), "") << "leaving it gives the status bar back";

@@ -154,7 +154,7 @@ TEST(Axons, SizesFromTheUserOrAFileAreChecked) {
     EXPECT_EQ(a->kernel->peCount(), a->rows * a->cols);
     EXPECT_EQ(a->kernel->parameterCount(), a->rows * a->cols) << "one bias per PE";
     ASSERT_FALSE(d.sink.shown.empty());
-    EXPECT_EQ(d.sink.shown.back().text, "NBiasAxon cannot hold that many PEs.");
+    EXPECT_EQ(d.sink.shown.back().text, "Bias Axon 1 cannot hold that many PEs.");
 
     // The same absurd layer in a file is refused as a bad file.
     a->SetRows(3);
@@ -175,17 +175,17 @@ TEST(Connections, AreCheckedAtBothEnds) {
     b->SetRows(4);
     EXPECT_FALSE(Cable(*a, *b));
     EXPECT_EQ(d.sink.shown.back().text,
-              "NAxon does not match the dimensions of the axon it is trying to feed.");
+              "Axon 1 does not match the dimensions of the axon it is trying to feed.");
     b->SetRows(1);
     EXPECT_TRUE(Cable(*a, *b)) << "the same size may feed directly";
 
     d.clock.Advance(10);
     EXPECT_FALSE(Cable(*s, *t));
-    EXPECT_EQ(d.sink.shown.back().text, "NSynapse cannot feed another synapse.");
+    EXPECT_EQ(d.sink.shown.back().text, "Synapse 3 cannot feed another synapse.");
 
     // A synapse without both axons does not let a run start.
     EXPECT_EQ(s->Validate(), nullptr);
-    EXPECT_EQ(d.sink.shown.back().text, "NSynapse must be connected between two axons.");
+    EXPECT_EQ(d.sink.shown.back().text, "Synapse 3 must be connected between two axons.");
     EXPECT_EQ(d.view.selected.back(), s);
 }
 
@@ -224,7 +224,8 @@ TEST(Connections, AFullSynapseTooLargeToHoldIsRefusedByName) {
         ASSERT_TRUE(inputFirst ? Cable(*in, *s) : Cable(*s, *out));
         EXPECT_FALSE(inputFirst ? Cable(*s, *out) : Cable(*in, *s));
         ASSERT_FALSE(d.sink.shown.empty());
-        EXPECT_EQ(d.sink.shown.back().text, "NFullSynapse cannot hold that many weights.");
+        EXPECT_EQ(d.sink.shown.back().text, "Full Synapse " + std::to_string(s->magicNumber) +
+                                                " cannot hold that many weights.");
         EXPECT_EQ(s->kernel->parameterCount(), 0);
         EXPECT_EQ(inputFirst ? s->synapseKernel().outputAxon() : s->synapseKernel().inputAxon(),
                   nullptr);
@@ -252,7 +253,7 @@ TEST(Connections, AFullSynapseTooLargeToHoldIsRefusedByName) {
         e.clock.Advance(10);
         EXPECT_FALSE(r.axon->SetRows(r.rows) && r.axon->SetCols(r.cols)) << r.what;
         ASSERT_FALSE(e.sink.shown.empty());
-        EXPECT_EQ(e.sink.shown.back().text, "NFullSynapse cannot hold that many weights.")
+        EXPECT_EQ(e.sink.shown.back().text, "Full Synapse 2 cannot hold that many weights.")
             << r.what;
         EXPECT_EQ(n.in->PeCount(), 5000) << r.what;
         EXPECT_EQ(n.out->PeCount(), 1000) << r.what;
@@ -273,7 +274,7 @@ TEST(Synapses, ADelayThatWouldCloseALoopIsRefused) {
     ASSERT_TRUE(Cable(*a, *s) && Cable(*s, *b) && Cable(*b, *a));
     EXPECT_FALSE(s->SetDelay(0));
     EXPECT_EQ(s->delay, 1);
-    EXPECT_EQ(d.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(d.sink.shown.back().text, "Axon 3 has detected an infinite loop in the data flow.");
     EXPECT_FALSE(s->SetDelay(-1));
     EXPECT_FALSE(s->SetDelay(std::int64_t{NSynapse::kMaxDelay} + 1));
 
@@ -333,7 +334,7 @@ TEST(Axons, KeepOneFreeInputWhateverIsCabledToThem) {
     auto* back = Place<NSynapse>(d.root(), 700, 500);
     ASSERT_TRUE(Cable(*out, *back));
     EXPECT_FALSE(Cable(*back, *sources[0]));
-    EXPECT_EQ(d.sink.shown.back().text, "NAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(d.sink.shown.back().text, "Axon 2 has detected an infinite loop in the data flow.");
     EXPECT_EQ(sources[0]->inputConnectors.size(), 2u);
     EXPECT_EQ(test::FreeInputCount(*sources[0]), 1u);
     EXPECT_EQ(sources[0]->kernel->fanIn(), 0);
@@ -392,7 +393,7 @@ TEST(Axons, SoftMaxOverflowAnywhereIsReported) {
     a->kernel->currentFrame()[1] = 1000.0f;
     a->kernel->fire();
     ASSERT_EQ(d.sink.shown.size(), 1u);
-    EXPECT_EQ(d.sink.shown[0].text.rfind("NSoftMaxAxon blew up.", 0), 0u);
+    EXPECT_EQ(d.sink.shown[0].text.rfind("SoftMaxAxon 1 blew up.", 0), 0u);
 }
 
 TEST(Gaussian, CentersAndWidthsFromTheFeedingFullSynapse) {
@@ -427,7 +428,7 @@ TEST(Gaussian, CentersAndWidthsFromTheFeedingFullSynapse) {
     auto* lone = Place<NGaussianAxon>(d.root(), 300, 800);
     EXPECT_FALSE(lone->AssignCenters());
     EXPECT_EQ(d.sink.shown.back().text,
-              "NGaussianAxon can only assign centers when fed by a FullSynapse.\n");
+              "GaussianAxon 7 can only assign centers when fed by a FullSynapse.\n");
 }
 
 TEST(ArbitrarySynapse, TheTableFollowsTheAxonsAndIsSavedWithTheWeights) {

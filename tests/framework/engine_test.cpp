@@ -132,7 +132,7 @@ TEST(Connections, ALoopIsRefusedInTheReceiversNameAndLeavesNoLink) {
 
     EXPECT_FALSE(Cable(*s, *a));
     ASSERT_EQ(d.sink.shown.size(), 1u);
-    EXPECT_EQ(d.sink.shown[0].text, "TestAxon has detected an infinite loop in the data flow.");
+    EXPECT_EQ(d.sink.shown[0].text, "TestAxon 1 has detected an infinite loop in the data flow.");
     EXPECT_EQ(d.view.selected.back(), a);
     EXPECT_EQ(s->outputConnectors[0]->mate, nullptr);
     EXPECT_EQ(a->inputConnectors[0]->mate, nullptr);
@@ -185,7 +185,7 @@ TEST(EntryPoints, WithoutAControllerNothingIsFired) {
     auto* x = Place<TestAxon>(d.root(), 100, 500);
     EXPECT_FALSE(PrepareNetwork(d.root()));
     ASSERT_EQ(d.sink.shown.size(), 1u);
-    EXPECT_EQ(d.sink.shown[0].text, "TestAxon is not being fired within data flow.");
+    EXPECT_EQ(d.sink.shown[0].text, "TestAxon 1 is not being fired within data flow.");
     EXPECT_EQ(d.view.selected.back(), x);
 
     // A controller with nothing to fire refuses the run.
@@ -193,7 +193,7 @@ TEST(EntryPoints, WithoutAControllerNothingIsFired) {
     Place<NStaticControl>(e.root(), 100, 100);
     EXPECT_FALSE(PrepareNetwork(e.root()));
     ASSERT_EQ(e.sink.shown.size(), 1u);
-    EXPECT_EQ(e.sink.shown[0].text, "NStaticControl hasn't located any components to fire.");
+    EXPECT_EQ(e.sink.shown[0].text, "Activation Controller 1 hasn't located any components to fire.");
 }
 
 TEST(Weights, FixKeepsThemOnJogAndReset) {
@@ -262,7 +262,7 @@ TEST(Windows, OpenedAfterReadingAtTheirSavedPlace) {
     EXPECT_EQ(fresh->windowRect.top, 2400);
 }
 
-TEST(Messages, NameTheComponentClassAndRespectTheRepeatRule) {
+TEST(Messages, NameTheComponentByPaletteNameAndNumberAndRespectTheRepeatRule) {
     Doc d;
     auto* x = Place<TestAxon>(d.root(), 100, 500);
     x->ShowMessage("blew up.");
@@ -270,7 +270,7 @@ TEST(Messages, NameTheComponentClassAndRespectTheRepeatRule) {
     d.clock.Advance(6);
     x->ShowMessage("blew up.");
     ASSERT_EQ(d.sink.shown.size(), 2u);
-    EXPECT_EQ(d.sink.shown[0].text, "TestAxon blew up.");
+    EXPECT_EQ(d.sink.shown[0].text, "TestAxon 1 blew up.");
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST(HardenedEngine, ALoopReadFromAFileIsBrokenWithItsMessage) {
     Doc d;
     ASSERT_EQ(d.doc.OpenBytes(bytes), std::nullopt);
     ASSERT_FALSE(d.sink.shown.empty());
-    EXPECT_EQ(d.sink.shown[0].text, "NSoma has detected an infinite loop in the data flow.");
+    EXPECT_EQ(d.sink.shown[0].text, "NSoma 5 has detected an infinite loop in the data flow.");
     NSoma* a = SomaA(d);
     NSoma* b = SomaB(d);
     EXPECT_EQ(a->kernel->fanIn() + b->kernel->fanIn(), 1) << "one direction stands";

@@ -325,7 +325,7 @@ TEST(Outputs, TheHundredAndTwentyNinthIsRefused) {
     auto* b = Place<TestAxon>(d.root(), 300, 500);
     EXPECT_FALSE(Cable(*a, *b));
     ASSERT_EQ(d.sink.shown.size(), 1u);
-    EXPECT_EQ(d.sink.shown[0].text, "TestAxon cannot feed more than 128 components.");
+    EXPECT_EQ(d.sink.shown[0].text, "TestAxon 1 cannot feed more than 128 components.");
     EXPECT_EQ(b->kernel->fanIn(), 0);
     EXPECT_EQ(b->inputConnectors[0]->mate, nullptr);
 }
@@ -350,7 +350,7 @@ TEST(NonFinite, ElementZeroIsReportedOnceOtherElementsNever) {
     k.fire();
     ASSERT_EQ(d.sink.shown.size(), 1u);
     EXPECT_EQ(d.sink.shown[0].text,
-              "NSoma blew up.\nAll of the demos are live, and certain random seeds can cause them "
+              "NSoma 1 blew up.\nAll of the demos are live, and certain random seeds can cause them "
               "to be unstable. Try resetting the network and running again.");
     EXPECT_TRUE(std::isinf(k.frame(1)[0])) << "without a run the values stay";
     k.value = 1.0f;

@@ -180,7 +180,8 @@ TEST_F(ActivationPages, AxonPageSizesAndSwitchesEverySelectedAxonAndRefusesBadSi
     EXPECT_EQ(Control<QLineEdit>("cols")->text(), "2");
     Settle();
     ASSERT_FALSE(app->Sink().OpenBoxes().empty());
-    EXPECT_EQ(app->Sink().OpenBoxes().back()->text(), "NAxon cannot hold that many PEs.");
+    // Named as the user knows it: its palette name and number.
+    EXPECT_EQ(app->Sink().OpenBoxes().back()->text(), "Axon 2 cannot hold that many PEs.");
     for (QMessageBox* box : app->Sink().OpenBoxes()) box->close();
     QApplication::setActiveWindow(&Inspector());
     Type(Control<QLineEdit>("rows"), "4");
@@ -330,8 +331,8 @@ TEST_F(ActivationPages, GaussianPageAssignsFromTheFeedingFullSynapseOrSaysWhy) {
     QStringList texts;
     for (QMessageBox* box : app->Sink().OpenBoxes()) texts << box->text().trimmed();
     EXPECT_EQ(texts,
-              (QStringList{"NGaussianAxon can only assign centers when fed by a FullSynapse.",
-                           "NGaussianAxon can only assign variance when fed by a FullSynapse."}));
+              (QStringList{"GaussianAxon 1 can only assign centers when fed by a FullSynapse.",
+                           "GaussianAxon 1 can only assign variance when fed by a FullSynapse."}));
     EXPECT_EQ(Bits(*lone), before);
     for (QMessageBox* box : app->Sink().OpenBoxes()) box->close();
 
@@ -372,7 +373,7 @@ TEST_F(ActivationPages, SynapsePageSetsDelaysAndShowsARefusedOneBack) {
     Settle();
     ASSERT_EQ(app->Sink().OpenBoxes().size(), 1);
     EXPECT_EQ(app->Sink().OpenBoxes()[0]->text(),
-              "NAxon has detected an infinite loop in the data flow.");
+              "Axon 1 has detected an infinite loop in the data flow.");
     app->Sink().OpenBoxes()[0]->close();
     EXPECT_EQ(Inspector().Component(), a);
     QApplication::setActiveWindow(&Inspector());

@@ -184,7 +184,7 @@ TEST_F(Editing, ADropWhereItIsRefusedPutsTheComponentBackAndSaysWhy) {
     EXPECT_EQ(Viewport().Frames(), frames) << "nothing slides away";
     EXPECT_EQ(Viewport().Cursor(), CursorShape::Arrow);
     EXPECT_EQ(Frame().statusBar()->currentMessage(),
-              "TestBackAxon was not put there: it belongs on another kind of component.");
+              "TestBackAxon 3 was not put there: it belongs on another kind of component.");
 
     Click(At(700, 400));
     EXPECT_EQ(Frame().statusBar()->currentMessage(), "Ready") << "the next press gives it back";

@@ -85,6 +85,19 @@ TEST_F(MouseTargets, DragsPastTheEdgesLandOnTheBreadboardAndScrollTheView) {
     const int scrolled = down->value();
     QTest::qWait(100);
     EXPECT_EQ(down->value(), scrolled) << "the release stops the scrolling";
+
+    // Zoomed in, the view scrolls by the pointer's overshoot in breadboard
+    // units, and the drop lands under the pointer, again at the bottom.
+    Canvas().SetZoom(2.0);
+    down->setValue(0);
+    Canvas().horizontalScrollBar()->setValue(0);
+    auto* zoomed = Place<TestAxon>(Root(), 100, 100);
+    QTest::mousePress(Surface(), Qt::LeftButton, {}, Client(Centre(*zoomed)));
+    QTest::mouseMove(Surface(), QPoint(200, 100));
+    QTest::mouseMove(Surface(), below);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return down->value() == down->maximum(); }, 5000));
+    QTest::mouseRelease(Surface(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(zoomed->IconRect().bottom, board.bottom);
 }
 
 TEST_F(MouseTargets, ARefusedPlugTellsWhyUnderThePointer) {
@@ -101,7 +114,7 @@ TEST_F(MouseTargets, ARefusedPlugTellsWhyUnderThePointer) {
 
     QTest::mouseMove(Surface(), Client(Centre(*refused)));
     EXPECT_EQ(Frame().statusBar()->currentMessage(),
-              "Not connected: TestAxon has detected an infinite loop in the data flow.");
+              "Not connected: TestAxon 1 has detected an infinite loop in the data flow.");
     EXPECT_EQ(Viewport().Cursor(), CursorShape::Refuse);
     QTest::mouseMove(Surface(), Client({700, 500}));
     EXPECT_EQ(Frame().statusBar()->currentMessage(), "Ready");

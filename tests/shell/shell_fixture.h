@@ -32,6 +32,10 @@ public:
         saveSuggestions.push_back(suggested);
         return saveAnswer;
     }
+    QString ExportImageFileName(QWidget*, const QString& suggested) override {
+        exportSuggestions.push_back(suggested);
+        return exportAnswer;
+    }
     SaveAnswer AskToSave(QWidget*, const QString& name) override {
         askedAbout.push_back(name);
         return saveQuestionAnswer;
@@ -49,11 +53,13 @@ public:
 
     QString openAnswer;
     QString saveAnswer;
+    QString exportAnswer;
     SaveAnswer saveQuestionAnswer = SaveAnswer::Cancel;
     QString pdfPath;
     bool browserInstalled = true;
     std::vector<QString> openFolders;
     std::vector<QString> saveSuggestions;
+    std::vector<QString> exportSuggestions;
     std::vector<QString> askedAbout;
     std::vector<QUrl> openedUrls;
 };

@@ -218,6 +218,10 @@ void NAxon::Describe(Description& out) const {
     if (!on) out.emplace_back("on", "no");
 }
 
+std::string NAxon::SizeCaption() const {
+    return std::to_string(rows) + " \u00d7 " + std::to_string(cols) + " PEs";
+}
+
 std::uint16_t NAxon::PaletteId() const {
     return DescribedIconId(GetRuntimeClass(), kDefaultIconId);
 }

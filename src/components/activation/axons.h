@@ -35,6 +35,7 @@ public:
     void PerformAction(std::string_view action, NObject* argument) override;
     void Describe(Description& out) const override;
     std::uint16_t GetIconId() const override;
+    std::string SizeCaption() const override;
 
     // --- NLatticeEngine / NSoma ---
     void DefinePorts() override;
