@@ -49,10 +49,10 @@ TEST(Placing, PaletteComponentsLandCentredStackedOrNotAtAll) {
 
     b.Click({500, 300});  // the breadboard refuses a backpropagation component
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon 3 was not put there: it belongs on another kind of component.");
+              "TestBackAxon was not put there: it belongs on another kind of component.");
     b.Click({390, 490});  // and so does an axon that has one
     EXPECT_EQ(b.viewport.prompts.back(),
-              "TestBackAxon 3 was not put there: that stack already holds one of its kind.");
+              "TestBackAxon was not put there: that stack already holds one of its kind.");
     EXPECT_EQ(b.root().Children().size(), 2u);
     EXPECT_EQ(CountOf(b.root(), TestBackAxon::classRecord), 1u);
 
