@@ -114,6 +114,10 @@ bool EveryClass(const std::filesystem::path& path) {
     StackAccess(*axons[1], "Weights");
     StackAccess(*axons[2], "Pre-Activity");
     Place<NStaticControl>(root, 100, 500);
+    auto* dynamic = Place<NDynamicControl>(root, 100, 600);
+    dynamic->SetSamplesPerExemplar(3);
+    dynamic->SetFixedPoint(true);
+    StackAccess(*dynamic, "Epoch");
     Place<ArrowObject>(*axons[3], 0, 0);
     return Write(path, h.doc);
 }

@@ -2,6 +2,7 @@
 # Builds Velmora three ways and runs every check:
 #   (a) gcc build in build/, ctest
 #   (b) clang build with ASan+UBSan in build-asan/, ctest
+#   (b2) clang core build with ThreadSanitizer in build-tsan/, the run-loop tests only
 #   (c) clang libFuzzer build in build-fuzz/ (core only, no Qt), a bounded run of each fuzz target
 # Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
 # VELMORA_FUZZ_SECONDS set each fuzz target's run (defaults 25000 runs, seed 1, 100 s).
@@ -98,6 +99,15 @@ configure build-asan clang clang++ -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=OFF -DVE
 cmake --build build-asan -j2
 banner "(b) ctest in build-asan/"
 run_ctest build-asan
+
+banner "(b2) clang + ThreadSanitizer core build in build-tsan/ (run-loop tests)"
+# Only the run loop has a second thread: its own small test program is all
+# this stage builds.
+configure build-tsan clang clang++ -DVELMORA_TSAN=ON -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF \
+    -DVELMORA_TESTS=ON -DVELMORA_GUI=OFF
+cmake --build build-tsan -j2 --target velmora_run_tests
+banner "(b2) run-loop tests under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/velmora_run_tests
 
 banner "(c) clang libFuzzer build in build-fuzz/"
 # Every fuzz target NAME is fuzz/NAME_fuzzer.cpp, built as NAME_fuzzer, with
