@@ -115,6 +115,11 @@ void NStaticControl::OnLoaded() {
 void NStaticControl::Reset() {
     activationList_.clear();
     fireList_.clear();
+    streamList_.clear();
+    if (NPaletteView* root = FindRoot())
+        root->ForEach([this](NObject& o) {
+            if (auto* stream = dynamic_cast<NStreamRole*>(&o)) streamList_.push_back(stream);
+        });
     NControl::Reset();
 }
 
@@ -340,6 +345,18 @@ void NDynamicControl::Describe(Description& out) const {
     if (fixedPoint) out.emplace_back("fixed point", "yes");
 }
 
+void NDynamicControl::Reset() {
+    NStaticControl::Reset();
+    if (fixedPoint)
+        for (NStreamRole* s : streamList_) s->SetFixedPointMode(true);
+}
+
+void NDynamicControl::EndRun() {
+    for (NStreamRole* s : streamList_) s->SetFixedPointMode(false);
+    streamList_.clear();  // a stream may be deleted before the next run
+    NStaticControl::EndRun();
+}
+
 void NDynamicControl::SetSamplesPerExemplar(std::int32_t n) {
     samplesPerExemplar = AtLeastOne(n);
 }
@@ -352,6 +369,8 @@ void NDynamicControl::SetFixedPoint(bool on) {
 void NDynamicControl::EndExemplar() {
     sample_.store(0, std::memory_order_relaxed);
     Dispatch();
+    if (fixedPoint)
+        for (NStreamRole* s : streamList_) s->AdvanceStream();
     BroadcastExemplarEnd();
     if (observer) observer->OnExemplarEnd();
 }

@@ -12,6 +12,7 @@
 
 #include "framework/firing_role.h"
 #include "framework/nengine.h"
+#include "framework/stream_role.h"
 
 namespace velmora {
 
@@ -111,6 +112,7 @@ public:
     void ResetAfterBlowUp() override { ResetNetwork(); }
 
     const std::vector<NObject*>& ActivationList() const { return activationList_; }
+    const std::vector<NStreamRole*>& StreamList() const { return streamList_; }
 
     // --- Running (on the thread that calls them) ---
     // Each answers false when preparation refused the run.
@@ -158,6 +160,7 @@ protected:
     void AdvanceEpochWrapping();
     static std::string_view Decimal(std::int32_t n, std::array<char, 16>& buffer);
 
+    std::vector<NStreamRole*> streamList_;  // every input stream, collected at each run start
     std::atomic<std::int32_t> epoch_{0};
     std::atomic<std::int32_t> exemplar_{0};
     std::atomic<bool> stop_{false};
@@ -181,6 +184,8 @@ public:
 
     void Serialize(Archive& ar) override;
     void Describe(Description& out) const override;
+    void Reset() override;
+    void EndRun() override;
 
     bool StepSample();
     void SetSamplesPerExemplar(std::int32_t n);
