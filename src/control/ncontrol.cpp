@@ -80,6 +80,8 @@ void NControl::BroadcastExemplarEnd() {
 
 // --- NStaticControl ---
 
+thread_local const NStaticControl* NStaticControl::preparingNow = nullptr;
+
 NStaticControl::NStaticControl() {
     AddAction("Stop network", "Sender Control");
     AddAction("Reset network", "Sender Control");
@@ -124,6 +126,8 @@ void NStaticControl::Reset() {
 }
 
 NObject* NStaticControl::PrepareRun() {
+    // Another controller of the breadboard is starting a run: this one has nothing to fire.
+    if (preparingNow != nullptr && preparingNow != this) return NControl::PrepareRun();
     if (activationList_.empty()) {
         ShowMessage("hasn't located any components to fire.");
         if (ViewHost* view = View()) view->Select(*this);
@@ -210,7 +214,10 @@ void NStaticControl::PublishEpoch() {
 
 bool NStaticControl::Prepare() {
     NPaletteView* root = FindRoot();
-    return root && PrepareNetwork(*root);
+    preparingNow = this;
+    const bool prepared = root && PrepareNetwork(*root);
+    preparingNow = nullptr;
+    return prepared;
 }
 
 void NStaticControl::Finish() {

@@ -168,6 +168,8 @@ protected:
 private:
     void PublishEpoch();
 
+    // The controller whose run this thread is preparing, if any.
+    static thread_local const NStaticControl* preparingNow;
     std::vector<NObject*> activationList_;
     std::vector<NKernel*> fireList_;  // the kernels of the activation list, for the loop
     float epochValue_ = 0.0f;

@@ -192,6 +192,19 @@ TEST(ActivationController, ADynamicControllerFiresEverySampleAndWrapsFromSamples
     EXPECT_EQ(s.display.epochTexts, (std::vector<std::string>{"1"}));
 }
 
+// Entry points attach to the first controller; a second one with nothing to
+// fire does not stop the first from running, and refuses its own run.
+TEST(ActivationController, ASecondControllerNeitherBlocksNorRunsTheFirstsNetwork) {
+    StaticBoard b(1, 2);
+    auto* other = Place<NDynamicControl>(b.d.root(), 700, 200);
+    EXPECT_TRUE(b.control->Run());
+    EXPECT_EQ(b.axon->Fires(), 2);
+    EXPECT_TRUE(b.d.sink.shown.empty());
+    EXPECT_FALSE(other->Run());
+    ASSERT_EQ(b.d.sink.shown.size(), 1u);
+    EXPECT_EQ(b.d.sink.shown[0].text, "NDynamicControl hasn't located any components to fire.");
+}
+
 TEST(ActivationController, CountsAreNeverBelowOne) {
     NDynamicControl c;
     c.SetEpochs(0);
