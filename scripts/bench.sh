@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
-install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev
+install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev libcli11-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON \
   -DVELMORA_TESTS=OFF -DVELMORA_GUI=OFF > /dev/null
 cmake --build build-bench -j2 --target forward_bench

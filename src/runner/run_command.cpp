@@ -1,5 +1,7 @@
 #include "runner/run_command.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <atomic>
 #include <charconv>
@@ -15,6 +17,8 @@
 #include "control/run_session.h"
 #include "framework/access.h"
 #include "framework/npalette_view.h"
+#include "input/stream_input.h"
+#include "platform/app_folders.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
 
@@ -210,6 +214,14 @@ int RunBreadboard(const RunOptions& options, std::ostream& out, std::ostream& er
     (void)out;
     // From the start: an interrupt while loading stops the run before its first sample.
     InterruptGuard guard;
+    // Stream files go to this run's own folder, removed with what is left in it.
+    InstanceTempFolder temp(AppFolders::FromEnvironment({}).tempBase, static_cast<long>(::getpid()));
+    struct StreamFolderScope {
+        explicit StreamFolderScope(const std::filesystem::path& p) {
+            if (!p.empty()) SetStreamFolder(p);
+        }
+        ~StreamFolderScope() { SetStreamFolder({}); }
+    } streamFolder(temp.Path());
     std::mutex errMutex;
     Headless h(err, errMutex);
     if (auto failure = h.doc.Open(options.file)) {

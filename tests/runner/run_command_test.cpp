@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -147,6 +148,34 @@ TEST(RunCommand, ExitStatusesAndMessages) {
     Invocation help({"run", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.str().find("--watch"), std::string::npos) << help.out.str();
+}
+
+// The bundled example: a sine period of 20 samples into a 1-3-1 network with
+// fixed weights; the watched output is what the weights make of each input.
+TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
+    test::TempDir dir;
+    const std::string csv = (dir / "sine.csv").string();
+    Invocation run({"run", std::string(VELMORA_TESTS_DIR) + "/../examples/sine.bb", "--watch",
+                    "2:Activity", "--watch", "6:Activity", "--csv", csv, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err.str();
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "epoch,exemplar,sample,2:Activity[0],6:Activity[0]");
+    const double w1[3] = {0.5, -1.0, 1.5}, b1[3] = {0.0, 0.1, -0.1}, w2[3] = {1.0, 0.5, -0.25};
+    for (int i = 0; i < 20; ++i) {
+        std::istringstream row(lines[i + 1]);
+        std::string cell;
+        std::vector<double> cells;
+        while (std::getline(row, cell, ',')) cells.push_back(std::stod(cell));
+        ASSERT_EQ(cells.size(), 5u);
+        EXPECT_EQ(cells[1], i);
+        const double x = std::sin(2 * M_PI * i / 20);
+        EXPECT_NEAR(cells[3], x, 1e-6) << i;
+        // out = sum_j w2_j tanh(w1_j x + b1_j) + 0.2
+        double y = 0.2;
+        for (int j = 0; j < 3; ++j) y += w2[j] * std::tanh(w1[j] * x + b1[j]);
+        EXPECT_NEAR(cells[4], y, 1e-5) << i;
+    }
 }
 
 // The program itself: Ctrl+C stops a long run at its next dispatch point,
