@@ -18,6 +18,14 @@ VELMORA_IMPLEMENT_CLASS(NDynamicControl, NStaticControl, 0);
 
 namespace {
 
+// Only the loop's thread writes the counters: a plain increment, no locked
+// read-modify-write per sample. Answers the value before.
+std::int32_t Bump(std::atomic<std::int32_t>& counter) {
+    const std::int32_t before = counter.load(std::memory_order_relaxed);
+    counter.store(before + 1, std::memory_order_relaxed);
+    return before;
+}
+
 // A count read from a file or typed by the user: never below one.
 std::int32_t AtLeastOne(std::int32_t n) {
     return std::max<std::int32_t>(n, 1);
@@ -278,10 +286,10 @@ bool NStaticControl::Run() {
             while (ExemplarCounter() < exemplarsPerEpoch) {
                 if (StopRequested()) break;
                 FireExemplar();
-                exemplar_.fetch_add(1, std::memory_order_relaxed);
+                Bump(exemplar_);
             }
             if (!StopRequested()) EndEpoch();
-            epoch_.fetch_add(1, std::memory_order_relaxed);
+            Bump(epoch_);
         }
         if (!StopRequested()) epoch_.store(0, std::memory_order_relaxed);
     }
@@ -296,7 +304,7 @@ bool NStaticControl::StepEpoch() {
         while (ExemplarCounter() < exemplarsPerEpoch) {
             FireExemplar();
             if (display) display->SetExemplarText(Decimal(ExemplarCounter() + 1, b));
-            exemplar_.fetch_add(1, std::memory_order_relaxed);
+            Bump(exemplar_);
         }
         EndEpoch();
         AdvanceEpochWrapping();
@@ -309,7 +317,7 @@ bool NStaticControl::StepExemplar() {
     const bool prepared = Prepare();
     if (prepared) {
         FireExemplar();
-        const std::int32_t x = exemplar_.fetch_add(1, std::memory_order_relaxed) + 1;
+        const std::int32_t x = Bump(exemplar_) + 1;
         std::array<char, 16> b;
         if (display) display->SetExemplarText(Decimal(x, b));
         if (x >= exemplarsPerEpoch) {
@@ -385,7 +393,7 @@ void NDynamicControl::EndExemplar() {
 void NDynamicControl::FireExemplar() {
     while (SampleCounter() < samplesPerExemplar) {
         FireActivationList();
-        sample_.fetch_add(1, std::memory_order_relaxed);
+        Bump(sample_);
     }
     EndExemplar();
 }
@@ -394,12 +402,12 @@ bool NDynamicControl::StepSample() {
     const bool prepared = Prepare();
     if (prepared) {
         FireActivationList();
-        const std::int32_t s = sample_.fetch_add(1, std::memory_order_relaxed) + 1;
+        const std::int32_t s = Bump(sample_) + 1;
         std::array<char, 16> b;
         if (display) display->SetSampleText(Decimal(s, b));
         if (s >= samplesPerExemplar) {
             EndExemplar();
-            const std::int32_t x = exemplar_.fetch_add(1, std::memory_order_relaxed) + 1;
+            const std::int32_t x = Bump(exemplar_) + 1;
             if (x >= exemplarsPerEpoch) {
                 EndEpoch();
                 AdvanceEpochWrapping();
