@@ -1,7 +1,12 @@
 #include "input/stream_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -27,7 +32,30 @@ std::filesystem::path& Folder() {
     return folder;
 }
 
+// A file of the user's, read only when it is a regular file: opening a pipe
+// or a device named in a breadboard must not block or read without end.
+std::FILE* OpenRegularForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 }  // namespace
+
+std::string DefaultStreamFileName(const std::string& documentPath) {
+    std::filesystem::path p = documentPath.empty() ? std::filesystem::path("Untitled") : std::filesystem::path(documentPath);
+    // Only the last dot starts the extension: "run.2024.bb" gives "run.2024.bin".
+    p.replace_extension(".bin");
+    return p.string();
+}
 
 void SetStreamFolder(const std::filesystem::path& folder) {
     std::lock_guard lock(folderMutex);
@@ -227,21 +255,25 @@ void NStreamInput::SetLength(std::uint32_t n) {
     if (length == 0) InvalidateStream();
 }
 
+std::FILE* NStreamInput::CreateTemporary(std::filesystem::path& path) {
+    const std::filesystem::path folder = StreamFolder();
+    std::error_code ec;
+    std::int32_t n = tempCounter_;
+    for (; n < 1001; ++n)
+        if (!std::filesystem::exists(folder / ("KWTMP" + std::to_string(n)), ec)) break;
+    tempCounter_ = std::min(n + 1, 1001);
+    path = folder / ("KWTMP" + std::to_string(n));
+    std::FILE* f = std::fopen(path.c_str(), "w+b");
+    if (!f) path.clear();
+    return f;
+}
+
 void NStreamInput::OpenStream() {
     CloseStream();
-    if (temporary) {
-        const std::filesystem::path folder = StreamFolder();
-        std::error_code ec;
-        std::int32_t n = tempCounter_;
-        for (; n < 1001; ++n)
-            if (!std::filesystem::exists(folder / ("KWTMP" + std::to_string(n)), ec)) break;
-        tempCounter_ = n;
-        tempPath_ = folder / ("KWTMP" + std::to_string(n));
-        file_ = std::fopen(tempPath_.c_str(), "w+b");
-        if (!file_) tempPath_.clear();
-    } else {
-        file_ = std::fopen(fileName.c_str(), "rb");
-    }
+    if (temporary)
+        file_ = CreateTemporary(tempPath_);
+    else
+        file_ = OpenRegularForReading(fileName);
 }
 
 void NStreamInput::CloseStream() {
@@ -420,6 +452,62 @@ void NMultiChannelStream::Generate() {
         WriteStream();
         ResetStream();
     }
+    if (normalize && valid) Normalize();
+}
+
+void NMultiChannelStream::Normalize() {
+    if (!file_ || channels == 0 || length == 0 || sampleBuffer_.size() != channels) return;
+    std::vector<double> hi(channels, -1.0e20), lo(channels, 1.0e20);
+    ResetStream();
+    for (std::uint32_t n = 0; n < length; ++n) {
+        if (std::fread(sampleBuffer_.data(), 4, channels, file_) != channels) {
+            ReportFileError("Error could not read", "Normalize");
+            valid = false;
+            return;
+        }
+        for (std::uint32_t c = 0; c < channels; ++c) {
+            hi[c] = std::max(hi[c], double{sampleBuffer_[c]});
+            lo[c] = std::min(lo[c], double{sampleBuffer_[c]});
+        }
+    }
+    // Each channel spans lower..upper, its maximum going to upper; a constant one becomes upper.
+    std::vector<double> scale(channels), shift(channels);
+    bool identity = true;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const double span = double{upper} - lower;
+        scale[c] = hi[c] != lo[c] ? span / (hi[c] - lo[c]) : span;
+        shift[c] = upper - scale[c] * hi[c];
+        identity = identity && std::fabs(scale[c] - 1.0) <= 1e-6 && std::fabs(shift[c]) <= 1e-6;
+    }
+    ResetStream();
+    if (identity) return;
+    std::filesystem::path newPath;
+    std::FILE* out = CreateTemporary(newPath);
+    if (!out) {
+        ReportFileError("Error could not write", "Normalize");
+        return;
+    }
+    bool ok = true;
+    for (std::uint32_t n = 0; ok && n < length; ++n) {
+        ok = std::fread(sampleBuffer_.data(), 4, channels, file_) == channels;
+        for (std::uint32_t c = 0; ok && c < channels; ++c)
+            sampleBuffer_[c] = static_cast<float>(sampleBuffer_[c] * scale[c] + shift[c]);
+        ok = ok && std::fwrite(sampleBuffer_.data(), 4, channels, out) == channels;
+    }
+    std::error_code ec;
+    if (!ok || std::fflush(out) != 0) {
+        std::fclose(out);
+        std::filesystem::remove(newPath, ec);
+        ReportFileError("Error could not write", "Normalize");
+        valid = false;
+        return;
+    }
+    // The normalised copy replaces the stream file; only a file of our own is deleted.
+    std::fclose(file_);
+    if (!tempPath_.empty()) std::filesystem::remove(tempPath_, ec);
+    file_ = out;
+    tempPath_ = newPath;
+    ResetStream();
 }
 
 NDataSource* NMultiChannelStream::CreateSource(const ClassRecord& record) {

@@ -33,6 +33,10 @@ class NMultiChannelStream;
 void SetStreamFolder(const std::filesystem::path& folder);
 std::filesystem::path StreamFolder();
 
+// The name "Save As..." offers for a stream of the document at documentPath:
+// its extension replaced by ".bin" ("Untitled.bin" without a document).
+std::string DefaultStreamFileName(const std::string& documentPath);
+
 // The source of one or more channels of a multi-channel stream.
 class NDataSource : public NObject {
     VELMORA_DECLARE_CLASS()
@@ -116,15 +120,17 @@ protected:
     void ReportFileError(const char* what, const char* where);
     std::FILE* file_ = nullptr;
     std::vector<float> sampleBuffer_;
+    std::filesystem::path tempPath_;  // our own file, deleted on closing
 
     // A file of the user's: its length is what it holds.
     void MeasureSavedStream();
+    // A new file of our own in the stream folder, for reading and writing.
+    std::FILE* CreateTemporary(std::filesystem::path& path);
 
 private:
     bool ReadSample();
     void WrapIfAtEnd();
 
-    std::filesystem::path tempPath_;  // our own file, deleted on closing
     std::int32_t tempCounter_ = 1;
 };
 
@@ -163,6 +169,8 @@ public:
     virtual void ApplySource(const ClassRecord& record);
     virtual void SetThruChannel(std::uint32_t n);
     virtual void WriteStream();
+    // Rescales every channel into lower..upper, into a new file of our own.
+    void Normalize();
     // The class of the source each new channel gets.
     virtual const ClassRecord& DefaultSourceClass() const { return NDataSource::classRecord; }
     // Parameters of a source made for a fresh channel.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "components/activation/axons.h"
 #include "control/ncontrol.h"
@@ -237,6 +238,57 @@ TEST(Streams, SavedStreamsAreTheUsersFiles) {
     ASSERT_TRUE(fs::exists(temp));
     f.stream->CloseStream();
     EXPECT_FALSE(fs::exists(temp));
+}
+
+// Each channel is rescaled into lower..upper through a copy of our own; the
+// user's file stays as it was.
+TEST(Streams, NormalizeSpansEveryChannelFromLowerToUpper) {
+    Fed<NFunction> f(2, 5);
+    test::TempDir dir;
+    const fs::path data = dir / "data.bin";
+    const float values[] = {2, 5, 3, 5, 4, 5, 5, 5, 6, 5};  // channel 0: 2..6; channel 1: 5
+    {
+        std::ofstream out(data, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(values), sizeof values);
+    }
+    f.stream->normalize = true;
+    f.stream->UseSavedStream(data.string());
+    ASSERT_EQ(f.stream->length, 5u);
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.recorder->seen, (std::vector<float>{0, 1, 0.25f, 1, 0.5f, 1, 0.75f, 1, 1, 1}));
+    EXPECT_EQ(fs::file_size(data), sizeof values);
+    std::ifstream in(data, std::ios::binary);
+    float back[10];
+    in.read(reinterpret_cast<char*>(back), sizeof back);
+    EXPECT_EQ(std::vector<float>(back, back + 10), std::vector<float>(values, values + 10));
+    const fs::path copy = f.stream->TemporaryPath();
+    f.stream->CloseStream();
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(data));
+}
+
+// A breadboard may name any path as a stream file: only regular files are read.
+TEST(Streams, AStreamFileThatIsNoRegularFileIsNotRead) {
+    Fed<NFunction> f(1, 2);
+    test::TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    f.stream->UseSavedStream(fifo.string());  // would block in open() without a writer
+    EXPECT_FALSE(f.stream->IsOpen());
+    f.stream->UseSavedStream(dir.path.string());
+    EXPECT_FALSE(f.stream->IsOpen());
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.recorder->seen, std::vector<float>(2, 0.0f));
+}
+
+TEST(Streams, TheOfferedFileNameReplacesOnlyTheLastExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/run.bb", "/data/run.bin"},
+        {"/data/run.2024.bb", "/data/run.2024.bin"},
+        {"/data.d/run", "/data.d/run.bin"},
+        {"", "Untitled.bin"},
+    };
+    for (const auto& [document, offered] : cases) EXPECT_EQ(DefaultStreamFileName(document), offered) << document;
 }
 
 // Counts and sizes read from a file are checked before any buffer is made.
