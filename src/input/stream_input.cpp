@@ -115,7 +115,10 @@ NObject* NStreamInput::Destroy() {
 
 void NStreamInput::Reset() {
     NAccess::Reset();
-    if (!valid && enabled && std::int64_t{rows} * columns != 0) Generate();
+    // A file may hold a stream sized for another point: it is rebuilt for this one.
+    const std::int64_t elements = std::int64_t{rows} * columns;
+    if (elements > 0 && elements != channels) Rebuild();
+    if (!valid && enabled && elements != 0) Generate();
 }
 
 void NStreamInput::ResetState() {

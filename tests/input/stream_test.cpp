@@ -291,6 +291,19 @@ TEST(Streams, TheOfferedFileNameReplacesOnlyTheLastExtension) {
     for (const auto& [document, offered] : cases) EXPECT_EQ(DefaultStreamFileName(document), offered) << document;
 }
 
+// A stream read with another size than its point's is rebuilt for the point
+// before the run, never read past either.
+TEST(Streams, AStreamSizedForAnotherPointIsRebuiltAtTheRunStart) {
+    Fed<NFunction> f(3, 2);
+    f.stream->channels = 5;
+    f.stream->sampleSize = 20;
+    f.stream->valid = false;
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.stream->channels, 3u);
+    EXPECT_EQ(f.stream->ChannelSources().size(), 3u);
+    EXPECT_EQ(f.recorder->seen.size(), 6u);
+}
+
 // Counts and sizes read from a file are checked before any buffer is made.
 TEST(Streams, StoredSizesAreCheckedOnReading) {
     struct Case {
