@@ -102,7 +102,8 @@ void NStreamInput::Serialize(Archive& ar) {
         if (channels > kMaxValues || sampleSize != channels * 4u)
             ar.Fail("stream sample size does not match its channels");
         if (channels != 0 && length > kMaxValues / channels) length = kMaxValues / channels;
-        sampleBuffer_.assign(channels, 0.0f);
+        // The sample buffer is made when the stream is rendered for its point.
+        sampleBuffer_.clear();
         valid = false;
         currentSample = 0;
     }
@@ -115,6 +116,7 @@ NObject* NStreamInput::Destroy() {
 
 void NStreamInput::Reset() {
     NAccess::Reset();
+    if (accessName.empty()) return;  // attached to no point: nothing to render for
     // A file may hold a stream sized for another point: it is rebuilt for this one.
     const std::int64_t elements = std::int64_t{rows} * columns;
     if (elements > 0 && elements != channels) Rebuild();
@@ -237,6 +239,7 @@ void NStreamInput::InvalidateStream() {
 void NStreamInput::Generate() {
     if (!file_) OpenStream();
     if (!file_) return;
+    if (sampleBuffer_.size() != channels) sampleBuffer_.assign(channels, 0.0f);
     valid = true;
     ResetStream();
     if (!temporary) MeasureSavedStream();
@@ -446,6 +449,7 @@ void NMultiChannelStream::Rebuild() {
 void NMultiChannelStream::Generate() {
     if (!file_) OpenStream();
     if (!file_) return;
+    if (sampleBuffer_.size() != channels) sampleBuffer_.assign(channels, 0.0f);
     valid = true;
     for (NObject* o : *sourceList_) static_cast<NDataSource*>(o)->PrepareSource(*this);
     ResetStream();
