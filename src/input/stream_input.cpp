@@ -415,6 +415,19 @@ void NMultiChannelStream::RepairReferences() {
     RebuildSelection();
 }
 
+void NMultiChannelStream::Describe(Description& out) const {
+    NStreamInput::Describe(out);
+    // The source class of the first channels, and how many more there are.
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(channelSources_.size(), 8);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i) text += ',';
+        text += channelSources_[i] ? channelSources_[i]->GetRuntimeClass().name : "none";
+    }
+    if (channelSources_.size() > shown) text += ",... " + std::to_string(channelSources_.size() - shown) + " more";
+    if (!text.empty()) out.emplace_back("sources", "[" + text + "]");
+}
+
 std::size_t NMultiChannelStream::SourceCount() const {
     return sourceList_->size();
 }

@@ -153,6 +153,7 @@ public:
     void OfferIdentities(IdentityIndex& index) override;
     void ResolveReferences(const IdentityIndex& index) override;
     void RepairReferences() override;
+    void Describe(Description& out) const override;
 
     // --- NStreamInput ---
     void UpdateSampleSize() override;

@@ -158,6 +158,9 @@ TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
     Invocation run({"run", std::string(VELMORA_TESTS_DIR) + "/../examples/sine.bb", "--watch",
                     "2:Activity", "--watch", "6:Activity", "--csv", csv, "--quiet"});
     ASSERT_EQ(run.status, 0) << run.err.str();
+    Invocation info({"info", std::string(VELMORA_TESTS_DIR) + "/../examples/sine.bb"});
+    EXPECT_NE(info.out.str().find("NFunction magic=19"), std::string::npos) << info.out.str();
+    EXPECT_NE(info.out.str().find("channels=1 length=20 sources=[NSinWaveFunction]"), std::string::npos);
     const std::vector<std::string> lines = Lines(csv);
     ASSERT_EQ(lines.size(), 21u);
     EXPECT_EQ(lines[0], "epoch,exemplar,sample,2:Activity[0],6:Activity[0]");
