@@ -162,6 +162,21 @@ TEST(Streams, UniformNoiseStaysWithinItsSpread) {
     for (float v : f.recorder->seen) EXPECT_LE(std::fabs(v), 0.2739f);
 }
 
+// A stream on a point and one standing alone are written again byte for byte.
+TEST(Streams, ABreadboardWithStreamsIsWrittenAgainByteForByte) {
+    static const bool registered = (RegisterClass(Recorder::classRecord), true);
+    (void)registered;
+    Fed<NNoise> f(2, 3);
+    f.stream->SetRangeMode(false);
+    f.stream->ApplySource(NGaussianNoise::classRecord);
+    auto* alone = new NFunction;
+    alone->OnCreate();
+    f.d.root().AddChild(alone);
+    const std::vector<std::uint8_t> saved = f.d.doc.SaveBytes();
+    ASSERT_EQ(f.d.doc.OpenBytes(saved), std::nullopt);
+    EXPECT_EQ(f.d.doc.SaveBytes(), saved);
+}
+
 // Written and read back: every channel still finds its source, shared or not,
 // and renders what it did.
 TEST(Streams, ChannelSourcesAreFoundAgainAfterReopening) {
