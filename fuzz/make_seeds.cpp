@@ -14,6 +14,7 @@
 #include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "input/sources.h"
 #include "platform/display_window.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -50,8 +51,9 @@ bool Cable(NLatticeEngine& from, NLatticeEngine& to, int bends = 0) {
     return male->mate == female;
 }
 
-NAccess* StackAccess(NEngine& on, const std::string& name) {
-    auto* access = new NAccess;
+template <class T = NAccess>
+T* StackAccess(NEngine& on, const std::string& name) {
+    auto* access = new T;
     access->OnCreate();
     on.AddChild(access);
     access->SelectAccessName(name);
@@ -114,6 +116,32 @@ bool EveryClass(const std::filesystem::path& path) {
     StackAccess(*axons[1], "Weights");
     StackAccess(*axons[2], "Pre-Activity");
     Place<NStaticControl>(root, 100, 500);
+    auto* dynamic = Place<NDynamicControl>(root, 100, 600);
+    dynamic->SetSamplesPerExemplar(3);
+    dynamic->SetFixedPoint(true);
+    StackAccess(*dynamic, "Epoch");
+    // Input streams whose channels hold every kind of source, one shared by two channels.
+    auto* function = StackAccess<NFunction>(*axons[5], "Activity");
+    function->SetRangeMode(false);
+    const ClassRecord* waves[] = {&NSquareWaveFunction::classRecord, &NTriangleWaveFunction::classRecord,
+                                  &NSawToothFunction::classRecord};
+    for (std::uint32_t i = 0; i < std::size(waves); ++i) {
+        function->SetCurrentChannel(i + 1);
+        function->ApplySource(*waves[i]);
+    }
+    function->SetChannelSource(0, function->ChannelSources()[1]);
+    ++function->ChannelSources()[1]->refCount;
+    auto* impulses = StackAccess<NFunction>(*axons[6], "Activity");
+    impulses->SetCurrentChannel(1);
+    impulses->SetRangeMode(false);
+    impulses->ApplySource(NImpulse2Function::classRecord);
+    impulses->SetCurrentChannel(0);
+    impulses->ApplySource(NImpulseFunction::classRecord);
+    auto* noise = StackAccess<NNoise>(*axons[7], "Activity");
+    noise->SetRangeMode(false);
+    noise->SetCurrentChannel(1);
+    noise->ApplySource(NGaussianNoise::classRecord);
+    noise->accumulate = true;
     Place<ArrowObject>(*axons[3], 0, 0);
     return Write(path, h.doc);
 }

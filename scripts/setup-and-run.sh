@@ -9,7 +9,7 @@ root="$(pwd)"
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
 
-packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libcli11-dev
           qt6-base-dev qt6-svg-dev fonts-dejavu-core xdg-utils)
 
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Velmora three ways and runs every check:
+# Builds Velmora four ways and runs every check:
 #   (a) gcc build in build/, ctest
 #   (b) clang build with ASan+UBSan in build-asan/, ctest
-#   (c) clang libFuzzer build in build-fuzz/ (core only, no Qt), a bounded run of each fuzz target
+#   (c) clang core build with ThreadSanitizer in build-tsan/, the run-loop tests only
+#   (d) clang libFuzzer build in build-fuzz/ (core only, no Qt), a bounded run of each fuzz target
 # Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
 # VELMORA_FUZZ_SECONDS set each fuzz target's run (defaults 25000 runs, seed 1, 100 s).
 set -euo pipefail
@@ -12,7 +13,7 @@ root="$(pwd)"
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
 
-packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev
+packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libcli11-dev
           clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev qt6-svg-dev fonts-dejavu-core
           xvfb xdotool)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
@@ -99,7 +100,16 @@ cmake --build build-asan -j2
 banner "(b) ctest in build-asan/"
 run_ctest build-asan
 
-banner "(c) clang libFuzzer build in build-fuzz/"
+banner "(c) clang + ThreadSanitizer core build in build-tsan/ (run-loop tests)"
+# Only the run loop has a second thread: its own small test program is all
+# this stage builds.
+configure build-tsan clang clang++ -DVELMORA_TSAN=ON -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF \
+    -DVELMORA_TESTS=ON -DVELMORA_GUI=OFF
+cmake --build build-tsan -j2 --target velmora_run_tests
+banner "(c) run-loop tests under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/velmora_run_tests
+
+banner "(d) clang libFuzzer build in build-fuzz/"
 # Every fuzz target NAME is fuzz/NAME_fuzzer.cpp, built as NAME_fuzzer, with
 # its committed seeds in fuzz/seeds/NAME/; each runs in turn below.
 fuzz_targets=(archive settings layout)
@@ -116,7 +126,7 @@ cmake --build build-fuzz -j2 --target "${fuzz_targets[@]/%/_fuzzer}"
 artifacts_root="$root/build-fuzz/fuzz-artifacts"
 rm -rf "$artifacts_root"
 for target in "${fuzz_targets[@]}"; do
-    banner "(c) ${target}_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
+    banner "(d) ${target}_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
     corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
     shopt -s nullglob
     # shellcheck disable=SC2046  # the extra seeds are globs

@@ -2,6 +2,7 @@
 
 #include "components/activation/activation_family.h"
 #include "control/control_family.h"
+#include "input/input_family.h"
 
 namespace velmora {
 
@@ -11,6 +12,7 @@ void RegisterAllFamilies() {
     static const bool registered = [] {
         RegisterControlFamily();
         RegisterActivationFamily();
+        RegisterInputFamily();
         return true;
     }();
     (void)registered;

@@ -17,6 +17,11 @@ std::span<const ComponentDescription> ControlClasses() {
          .label = "Activation Controller",
          .prompt = "Description for Activation Controller",
          .iconId = 29107},
+        {.record = &NDynamicControl::classRecord,
+         .palette = "Controls",
+         .order = 2,
+         .buttonId = 29200,
+         .iconId = 29108},
     };
     return classes;
 }

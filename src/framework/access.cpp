@@ -129,7 +129,8 @@ void NSpatialAccess::DescribeData(const float* block, std::int32_t r, std::int32
 
 void NSpatialAccess::HandFrame(const float* block) {
     data = block;
-    if (attached && attached->WantsData()) attached->SetData(block);
+    // An injector is not handed the block on attaching, but it writes into every frame.
+    if (attached && (attached->WantsData() || attached->IsInjector())) attached->SetData(block);
 }
 
 void NSpatialAccess::SetPosition(std::int32_t code) {

@@ -13,6 +13,8 @@ public:
     virtual bool AttachComponent(NObject& component) = 0;
     // The run ends at its next check.
     virtual void RequestStop() = 0;
+    // A value blew up: the network is reset as the controller resets it.
+    virtual void ResetAfterBlowUp() = 0;
 
 protected:
     ~NFiringRole() = default;

@@ -10,7 +10,6 @@
 #include "framework/connector.h"
 #include "framework/firing_role.h"
 #include "framework/npalette_view.h"
-#include "framework/run_protocol.h"
 #include "kernels/memory_budget.h"
 #include "platform/host.h"
 #include "platform/messages.h"
@@ -234,7 +233,7 @@ void NSoma::ReportNonFinite() {
     // Only a controller runs a network; without one there is nothing to stop.
     if (NPaletteView* root = FindRoot()) {
         if (NFiringRole* control = FindFiringRole(*root)) {
-            ResetNetwork(*root);
+            control->ResetAfterBlowUp();
             control->RequestStop();
         }
     }

@@ -1,22 +1,20 @@
 #include "runner/commands.h"
 
+#include <unistd.h>
+
 #include <ostream>
+
+#include <CLI/CLI.hpp>
 
 #include "breadboard/kwdoc.h"
 #include "framework/nobject.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
+#include "runner/run_command.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: velmora-run COMMAND ...\n"
-    "  new FILE        write an empty breadboard\n"
-    "  info FILE       print the component tree of a breadboard\n"
-    "  resave IN OUT   read a breadboard and write it back\n"
-    "  --version       print the version\n";
 
 // Messages go to standard error as they would to a message box.
 struct Headless {
@@ -67,18 +65,58 @@ int Resave(const std::string& in, const std::string& outPath, std::ostream& err)
     return 0;
 }
 
+// A progress line only where someone watches it.
+bool ProgressWanted() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
 }  // namespace
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
-        out << kUsage;
-        return 0;
+    CLI::App app{"Breadboard files from the command line.", "velmora-run"};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("velmora-run ") + VELMORA_RUN_VERSION);
+
+    std::string path, outPath;
+    CLI::App* newCmd = app.add_subcommand("new", "write an empty breadboard");
+    newCmd->add_option("FILE", path, "the breadboard to write")->required();
+    CLI::App* infoCmd = app.add_subcommand("info", "print the component tree of a breadboard");
+    infoCmd->add_option("FILE", path, "the breadboard to read")->required();
+    CLI::App* resaveCmd = app.add_subcommand("resave", "read a breadboard and write it back");
+    resaveCmd->add_option("IN", path, "the breadboard to read")->required();
+    resaveCmd->add_option("OUT", outPath, "where to write it")->required();
+
+    RunOptions run;
+    CLI::App* runCmd = app.add_subcommand("run", "run a breadboard's controller to its end");
+    runCmd->add_option("FILE", run.file, "the breadboard to run")->required();
+    runCmd->add_option("--controller", run.controller,
+                       "which controller, numbered in the breadboard's order from 1 "
+                       "(the only one by default)")
+        ->check(CLI::PositiveNumber);
+    runCmd->add_option("--epochs", run.epochs, "epochs per experiment for this run")
+        ->check(CLI::PositiveNumber);
+    runCmd->add_option("--save", run.save, "write the breadboard here after the run");
+    runCmd->add_option("--watch", run.watches,
+                       "COMPONENT:NAME, the access point NAME (\"Activity\", \"Weights\", ...) "
+                       "of component number COMPONENT, as `info` shows it");
+    runCmd->add_option("--csv", run.csv, "write what the watched points show here, one row at a time");
+    runCmd->add_option("--every", run.every, "a row per sample, exemplar or epoch")
+        ->check(CLI::IsMember({"sample", "exemplar", "epoch"}));
+    runCmd->add_flag("--quiet", run.quiet, "no progress line");
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e, out, err);
+        return status == 0 ? 0 : 2;
     }
-    if (args.size() == 2 && args[0] == "new") return New(args[1], err);
-    if (args.size() == 2 && args[0] == "info") return Info(args[1], out, err);
-    if (args.size() == 3 && args[0] == "resave") return Resave(args[1], args[2], err);
-    err << kUsage;
-    return 2;
+    if (*newCmd) return New(path, err);
+    if (*infoCmd) return Info(path, out, err);
+    if (*resaveCmd) return Resave(path, outPath, err);
+    run.progress = ProgressWanted();
+    return RunBreadboard(run, out, err);
 }
 
 }  // namespace velmora

@@ -1,4 +1,6 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/families.h"
 #include "platform/files.h"
@@ -9,9 +11,5 @@ int main(int argc, char** argv) {
     velmora::IgnoreFileSizeSignal();
     velmora::RegisterAllFamilies();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "velmora-run " << VELMORA_VERSION << '\n';
-        return 0;
-    }
     return velmora::RunCommand(args, std::cout, std::cerr);
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "breadboard/kwdoc.h"
+#include "input/stream_input.h"
 #include "shell/command_icons.h"
 #include "shell/dialog_provider.h"
 #include "shell/main_frame.h"
@@ -32,6 +33,7 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     InstanceTempFolder::RemoveStale(folders_.tempBase);
     temp_ = std::make_unique<InstanceTempFolder>(
         folders_.tempBase, options_.pid != 0 ? options_.pid : static_cast<long>(::getpid()));
+    if (!temp_->Path().empty()) SetStreamFolder(temp_->Path());
 
     // Shown over the main window when that comes up (CMainFrame::ShowFirstTime).
     if (options_.showSignOn) signOn_ = new SignOnWindow(folders_.data);

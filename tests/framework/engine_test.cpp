@@ -33,6 +33,7 @@ TEST(Stacking, EachClassStandsWhereItsPlaneAllows) {
     auto* graded = Place<TestGradient>(*back, 364, 436);
     auto* control = Place<NStaticControl>(d.root(), 500, 500);
     auto* probe = Place<TestProbe>(*axon, 132, 468);
+    auto* bare = Place<test::TestWindowEngine>(d.root(), 700, 500);
 
     struct Case {
         const char* what;
@@ -54,7 +55,8 @@ TEST(Stacking, EachClassStandsWhereItsPlaneAllows) {
         {"probe on an axon", TestProbe::classRecord, axon, true},
         {"probe on a probe", TestProbe::classRecord, probe, true},
         {"probe on the breadboard", TestProbe::classRecord, &d.root(), false},
-        {"probe on a controller without access points", TestProbe::classRecord, control, false},
+        {"probe on a controller (its \"Epoch\")", TestProbe::classRecord, control, true},
+        {"probe on an engine without access points", TestProbe::classRecord, bare, false},
     };
     for (const Case& c : cases) {
         auto object = c.dragged.create();

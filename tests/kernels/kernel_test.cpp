@@ -360,11 +360,11 @@ TEST(NonFinite, ElementZeroIsReportedOnceOtherElementsNever) {
     // During a run the network is reset and the controller told to stop.
     auto* control = Place<NStaticControl>(d.root(), 600, 200);
     ASSERT_TRUE(PrepareNetwork(d.root()));
-    ASSERT_FALSE(control->stopRequested);
+    ASSERT_FALSE(control->StopRequested());
     d.clock.Advance(10);  // past the repeat rule
     k.value = -std::numeric_limits<float>::infinity();
     k.fire();
-    EXPECT_TRUE(control->stopRequested);
+    EXPECT_TRUE(control->StopRequested());
     EXPECT_EQ(d.sink.shown.size(), 2u);
     for (std::int32_t i = 0; i < k.frameCount(); ++i) EXPECT_EQ(k.frame(i)[0], 0.0f);
 }

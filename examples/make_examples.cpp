@@ -1,0 +1,91 @@
+// Writes the bundled breadboard examples/sine.bb through the core: a Function
+// Input (one sine period over 20 samples) feeding a 1-3-1 network with fixed
+// weights under an Activation Controller that runs one epoch of 20 exemplars.
+// Usage: make_examples FOLDER
+#include <cstdio>
+#include <filesystem>
+
+#include "app/families.h"
+#include "breadboard/kwdoc.h"
+#include "components/activation/axons.h"
+#include "components/activation/synapses.h"
+#include "control/ncontrol.h"
+#include "framework/connector.h"
+#include "input/sources.h"
+#include "platform/display_window.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace velmora {
+namespace {
+
+template <class T>
+T* Place(NObject& on, std::int32_t x, std::int32_t y) {
+    auto* made = new T;
+    made->OnCreate();
+    made->MoveBy(x - made->rect.left, y - made->rect.top);
+    on.AddChild(made);
+    return made;
+}
+
+bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
+    NMaleConnector* male = nullptr;
+    for (NConnector* c : from.outputConnectors)
+        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
+    NConnector* female = nullptr;
+    for (NConnector* c : to.inputConnectors)
+        if (!c->mate && !female) female = c;
+    if (!male || !female) return false;
+    male->GetDraggable(false);
+    male->MoveToRoot();
+    female->AddChild(male);
+    return male->mate == female;
+}
+
+bool Sine(const std::filesystem::path& path) {
+    RecordingMessageSink sink;
+    FakeClock clock;
+    MessageReporter reporter{sink, clock};
+    HeadlessWindowFactory windows;
+    KWdoc doc{reporter, windows};
+    doc.New();
+    NObject& root = *doc.GetRoot();
+    auto* control = Place<NStaticControl>(root, 100, 150);
+    control->SetEpochs(1);
+    control->SetExemplarsPerEpoch(20);
+    auto* in = Place<NAxon>(root, 100, 300);
+    auto* s1 = Place<NFullSynapse>(root, 200, 300);
+    auto* hidden = Place<NTanhAxon>(root, 300, 300);
+    auto* s2 = Place<NFullSynapse>(root, 400, 300);
+    auto* out = Place<NLinearAxon>(root, 500, 300);
+    if (!hidden->SetRows(3)) return false;
+    if (!Cable(*in, *s1) || !Cable(*s1, *hidden) || !Cable(*hidden, *s2) || !Cable(*s2, *out)) return false;
+    // Fixed weights, so that every run computes the same numbers.
+    s1->kernel->setParameters(std::vector<float>{0.5f, -1.0f, 1.5f});
+    hidden->kernel->setParameters(std::vector<float>{0.0f, 0.1f, -0.1f});
+    s2->kernel->setParameters(std::vector<float>{1.0f, 0.5f, -0.25f});
+    out->kernel->setParameters(std::vector<float>{0.2f});
+    auto* function = new NFunction;
+    function->OnCreate();
+    in->AddChild(function);
+    function->SelectAccessName("Activity");
+    function->SetLength(20);
+    if (function->channels != 1) return false;
+    std::printf("controller %d, input %d, hidden %d, output %d, function input %d\n",
+                control->magicNumber, in->magicNumber, hidden->magicNumber, out->magicNumber,
+                function->magicNumber);
+    const std::vector<std::uint8_t> bytes = doc.SaveBytes();
+    return WriteFileAtomically(path, bytes) == 0;
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_examples FOLDER\n");
+        return 2;
+    }
+    velmora::RegisterAllFamilies();
+    return velmora::Sine(std::filesystem::path(argv[1]) / "sine.bb") ? 0 : 1;
+}

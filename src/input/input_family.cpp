@@ -1,0 +1,49 @@
+#include "input/input_family.h"
+
+#include "framework/component_description.h"
+#include "input/sources.h"
+
+namespace velmora {
+
+namespace {
+
+std::span<const ComponentDescription> InputClasses() {
+    static const std::vector<ComponentDescription> classes{
+        {.record = &NDataSource::classRecord},
+        {.record = &NStreamInput::classRecord},
+        {.record = &NMultiChannelStream::classRecord},
+        {.record = &NFunctionSource::classRecord},
+        {.record = &NSinWaveFunction::classRecord},
+        {.record = &NSquareWaveFunction::classRecord},
+        {.record = &NTriangleWaveFunction::classRecord},
+        {.record = &NSawToothFunction::classRecord},
+        {.record = &NImpulseFunction::classRecord},
+        {.record = &NImpulse2Function::classRecord},
+        {.record = &NNoiseSource::classRecord},
+        {.record = &NUniformNoise::classRecord},
+        {.record = &NGaussianNoise::classRecord},
+        {.record = &NNoise::classRecord,
+         .palette = "Input",
+         .order = 1,
+         .buttonId = 25409,
+         .label = "Noise Input",
+         .prompt = "Generates noise input data",
+         .iconId = 25007},
+        {.record = &NFunction::classRecord,
+         .palette = "Input",
+         .order = 2,
+         .buttonId = 25408,
+         .label = "Function Input",
+         .prompt = "Generates function input data",
+         .iconId = 25006},
+    };
+    return classes;
+}
+
+}  // namespace
+
+void RegisterInputFamily() {
+    RegisterDescriptions(InputClasses());
+}
+
+}  // namespace velmora
