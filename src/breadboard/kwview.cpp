@@ -6,6 +6,7 @@
 #include "breadboard/edit_rules.h"
 #include "breadboard/interactions.h"
 #include "breadboard/kwdoc.h"
+#include "framework/connector.h"
 #include "framework/npalette_view.h"
 #include "framework/nview.h"
 #include "platform/device_context.h"
@@ -65,6 +66,7 @@ KWview::KWview(KWdoc& doc, Viewport& viewport, InspectorHost& inspector, ShellHo
 
 KWview::~KWview() {
     closing_ = true;
+    EndGestureEdit();  // the document lives on: its edits must not stay open
     // The document and its components outlive the view: none may reach it any more.
     if (doc_.View() == this) doc_.SetView(nullptr);
 }
@@ -169,9 +171,39 @@ void KWview::OnLeftButtonDown(Point client, Modifiers keys) {
         PlaceFromPalette(hit ? *hit : Root(), p);
         return;
     }
+    // The press itself may change the breadboard (a connector pulled off its socket).
+    BeginGestureEdit();
     std::unique_ptr<Interaction> gesture =
         hit ? PressOnObject(*hit, keys) : std::make_unique<RubberBand>(Target());
     if (gesture) Begin(std::move(gesture), p, keys);
+    if (!interaction_) {
+        EndGestureEdit();
+    } else if (Mode() == DragMode::SingleMove && !selection_.empty()) {
+        dragged_ = selection_.front();
+        draggedFrom_ = dragged_->Parent();
+    }
+}
+
+void KWview::BeginGestureEdit() {
+    if (gestureEdit_) return;
+    gestureEdit_ = true;
+    doc_.BeginEdit();
+}
+
+void KWview::EndGestureEdit() {
+    if (!gestureEdit_) return;
+    gestureEdit_ = false;
+    std::string_view name = "Move";
+    // Only a dragged object still on the breadboard is looked at: a refused drop may have deleted it.
+    if (dragged_ && Root().Contains(dragged_)) {
+        if (dragged_->IsKindOf(NConnector::classRecord))
+            name = "Cable";
+        else if (dragged_->Parent() != draggedFrom_)
+            name = dragged_->Parent() == &Root() ? "Unstack" : "Stack";
+    }
+    dragged_ = nullptr;
+    draggedFrom_ = nullptr;
+    doc_.EndEdit(name);
 }
 
 // Decides what is dragged (a connector may come off its socket or leave a
@@ -201,6 +233,7 @@ void KWview::OnLeftButtonUp(Point client, Modifiers) {
     const std::unique_ptr<Interaction> ending = std::move(interaction_);
     viewport_.ReleaseMouse();
     ending->End(ClientToLogical(client));
+    EndGestureEdit();
 }
 
 void KWview::OnLeftDoubleClick(Point, Modifiers) {}
@@ -210,6 +243,7 @@ void KWview::OnCaptureLost() {
     viewport_.ReleaseMouse();
     viewport_.SetCursor(CursorShape::Arrow);
     if (cancelled) cancelled->Cancel();
+    EndGestureEdit();
 }
 
 void KWview::OnRightButtonDown(Point client, Modifiers) {
@@ -234,6 +268,7 @@ void KWview::DisarmPalette() {
 
 bool KWview::PlaceFromPalette(NObject& target, Point p) {
     if (!armedPaletteItem_) return false;
+    DocumentEdit edit(doc_, "Place");
     PlaceComponent place(Target(), *armedPaletteItem_, target);
     place.Start(p, {});
     return place.Placed();
@@ -242,6 +277,7 @@ bool KWview::PlaceFromPalette(NObject& target, Point p) {
 // ----------------------------------------------------------------- cabling
 
 bool KWview::ConnectSelectionTo(NObject* target) {
+    DocumentEdit edit(doc_, "Connect");
     PullCable pull(Target(), target);
     pull.Start({}, {});
     return pull.Connected();
