@@ -60,10 +60,11 @@ void KWdoc::FinishLoading() {
     }
 }
 
-void KWdoc::Reset() {
+void KWdoc::Reset(bool restoring) {
     readyToDraw = false;
     EmptyBreadboard();
-    SetDefaultSize();
+    // A restore reads the same size back: the view keeps its scroll position.
+    if (!restoring) SetDefaultSize();
     FinishLoading();
 }
 
@@ -93,8 +94,8 @@ std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes)
     return Load(bytes);
 }
 
-std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes) {
-    Reset();
+std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes, bool restoring) {
+    Reset(restoring);
     readyToDraw = false;
     std::optional<std::string> failure;
     bool read = false;
@@ -211,9 +212,9 @@ std::optional<std::string> KWdoc::Restore(bool undo) {
     const EditHistory::Snapshot current = TakeSnapshot();
     if (!current || !target) return std::string("Not enough memory to undo.");
     const bool currentSaved = !modified_;
-    if (std::optional<std::string> failure = Load(*target)) {
+    if (std::optional<std::string> failure = Load(*target, true)) {
         // The breadboard goes back to what it was; the step stays for another try.
-        Load(*current);
+        Load(*current, true);
         SetModifiedFlag(!currentSaved);
         return failure;
     }

@@ -90,8 +90,8 @@ public:
 
 private:
     // New and Open without touching the history: Undo and Redo restore through these.
-    void Reset();
-    std::optional<std::string> Load(std::span<const std::uint8_t> bytes);
+    void Reset(bool restoring = false);
+    std::optional<std::string> Load(std::span<const std::uint8_t> bytes, bool restoring = false);
     // The breadboard's archive now, or null when it cannot be written.
     EditHistory::Snapshot TakeSnapshot();
     std::optional<std::string> Restore(bool undo);
