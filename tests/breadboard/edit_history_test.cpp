@@ -381,6 +381,25 @@ TEST(EditHistory, NestedEditsAreOneStepNamedByTheOutermost) {
     EXPECT_EQ(b.doc.History().UndoCount(), 1u);
 }
 
+// A restore reads the same size back: the view never sees the default size
+// in between, which would scroll a larger breadboard back to its corner.
+TEST(EditHistory, ARestoreKeepsTheBreadboardSizeThroughout) {
+    test::Doc d;
+    d.doc.width = 3000;
+    d.doc.height = 1500;
+    auto* axon = Place<TestAxon>(d.root(), 2500, 1200);
+    const Bytes before = d.doc.SaveBytes();
+    {
+        DocumentEdit edit(d.doc, "Move");
+        axon->MoveBy(100, 0);
+    }
+    d.view.scrollExtents.clear();
+    ASSERT_EQ(d.doc.Undo(), std::nullopt);
+    EXPECT_EQ(d.doc.SaveBytes(), before);
+    ASSERT_FALSE(d.view.scrollExtents.empty());
+    for (Size s : d.view.scrollExtents) EXPECT_EQ(s, (Size{3000, 1500}));
+}
+
 EditHistory::Snapshot Of(std::size_t size, std::uint8_t fill) {
     return std::make_shared<const Bytes>(size, fill);
 }
