@@ -41,6 +41,11 @@ void ViewClipboard::Forget(const NObject& object) {
     if (pasteHome_ == &object) pasteHome_ = nullptr;
 }
 
+void ViewClipboard::ForgetPlaces() {
+    copiedFrom_.clear();
+    pasteHome_ = nullptr;
+}
+
 std::vector<NObject*> ViewClipboard::TopmostSelected() const {
     NPaletteView& root = view_.Root();
     const std::vector<NObject*>& selection = view_.Selection();

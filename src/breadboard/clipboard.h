@@ -28,6 +28,8 @@ public:
     bool HasContents() const { return !contents_.empty(); }
     // An object on its way out: the clipboard forgets where it stood.
     void Forget(const NObject& object);
+    // The breadboard was read anew: nothing on it is what was copied.
+    void ForgetPlaces();
 
 private:
     std::vector<NObject*> TopmostSelected() const;

@@ -107,6 +107,7 @@ public:
     void Move(Point p) override;
     void End(Point p) override;
     void Cancel() override;
+    const NMaleConnector& Connector() const { return male_; }
 
 private:
     void DropSpareOutputs();

@@ -60,11 +60,17 @@ void KWdoc::FinishLoading() {
     }
 }
 
-void KWdoc::New() {
+void KWdoc::Reset(bool restoring) {
     readyToDraw = false;
     EmptyBreadboard();
-    SetDefaultSize();
+    // A restore reads the same size back: the view keeps its scroll position.
+    if (!restoring) SetDefaultSize();
     FinishLoading();
+}
+
+void KWdoc::New() {
+    ForgetHistory();
+    Reset();
 }
 
 void KWdoc::Serialize(Archive& ar) {
@@ -84,7 +90,12 @@ void KWdoc::Serialize(Archive& ar) {
 }
 
 std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes) {
-    New();
+    ForgetHistory();
+    return Load(bytes);
+}
+
+std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes, bool restoring) {
+    Reset(restoring);
     readyToDraw = false;
     std::optional<std::string> failure;
     bool read = false;
@@ -143,7 +154,85 @@ std::optional<std::string> KWdoc::Save(const std::filesystem::path& path) {
     if (const int error = WriteFileAtomically(path, bytes); error != 0)
         return SaveErrorMessage(error, path.string());
     SetModifiedFlag(false);
+    history_.Saved();
     return std::nullopt;
+}
+
+// ------------------------------------------------------------ undo and redo
+
+void KWdoc::ForgetHistory() {
+    editDepth_ = 0;
+    editBefore_.reset();
+    history_.Clear();
+    HistoryChanged();
+}
+
+void KWdoc::HistoryChanged() {
+    if (historyListener_) historyListener_();
+}
+
+EditHistory::Snapshot KWdoc::TakeSnapshot() {
+    try {
+        return std::make_shared<const std::vector<std::uint8_t>>(SaveBytes());
+    } catch (const ArchiveError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
+}
+
+void KWdoc::BeginEdit() {
+    if (editDepth_++ > 0) return;
+    editWasModified_ = modified_;
+    // A breadboard that cannot be written cannot be brought back: the edit
+    // goes unrecorded.
+    editBefore_ = TakeSnapshot();
+}
+
+void KWdoc::EndEdit(std::string_view name) {
+    if (editDepth_ == 0 || --editDepth_ > 0) return;
+    const EditHistory::Snapshot before = std::move(editBefore_);
+    editBefore_.reset();
+    if (!before) return;
+    const EditHistory::Snapshot after = TakeSnapshot();
+    if (after && *after == *before) {
+        // A click or a refused gesture: nothing to undo and nothing to save.
+        SetModifiedFlag(editWasModified_);
+        return;
+    }
+    history_.Record(std::string(name), before, !editWasModified_);
+    HistoryChanged();
+}
+
+std::optional<std::string> KWdoc::Restore(bool undo) {
+    if (editDepth_ > 0) return std::nullopt;
+    const EditHistory::Step* step = undo ? history_.NextUndo() : history_.NextRedo();
+    if (!step) return std::nullopt;
+    const EditHistory::Snapshot target = step->state;
+    const bool targetSaved = step->saved;
+    const EditHistory::Snapshot current = TakeSnapshot();
+    if (!current || !target) return std::string("Not enough memory to undo.");
+    const bool currentSaved = !modified_;
+    if (std::optional<std::string> failure = Load(*target, true)) {
+        // The breadboard goes back to what it was; the step stays for another try.
+        Load(*current, true);
+        SetModifiedFlag(!currentSaved);
+        return failure;
+    }
+    if (undo)
+        history_.Undone(current, currentSaved);
+    else
+        history_.Redone(current, currentSaved);
+    SetModifiedFlag(!targetSaved);
+    HistoryChanged();
+    return std::nullopt;
+}
+
+std::optional<std::string> KWdoc::Undo() {
+    return Restore(true);
+}
+
+std::optional<std::string> KWdoc::Redo() {
+    return Restore(false);
 }
 
 }  // namespace velmora

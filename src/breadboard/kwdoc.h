@@ -9,8 +9,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "breadboard/edit_history.h"
 #include "framework/npalette_view.h"
 #include "platform/device_context.h"
 #include "platform/host.h"
@@ -58,6 +60,23 @@ public:
         modifiedListener_ = std::move(listener);
     }
 
+    // --- Undo and redo ---
+    // Brackets one user action; nested pairs count as the outermost one. The
+    // action becomes an undo step named name when it changed the archive; one
+    // that changed nothing leaves the modified flag as it was.
+    void BeginEdit();
+    void EndEdit(std::string_view name);
+    // Brings back the breadboard as it was before the last edit (as it was
+    // before the last undo). The answer is the message to show when that could
+    // not be done; the breadboard is then as it was.
+    std::optional<std::string> Undo();
+    std::optional<std::string> Redo();
+    const EditHistory& History() const { return history_; }
+    // Told each time the history changes, so that the Undo and Redo commands follow it.
+    void SetHistoryListener(std::function<void()> listener) {
+        historyListener_ = std::move(listener);
+    }
+
     // DocumentHost
     void SetModified() override { SetModifiedFlag(true); }
     ViewHost* View() override { return view_; }
@@ -70,6 +89,14 @@ public:
     std::int32_t height = kDefaultHeight;
 
 private:
+    // New and Open without touching the history: Undo and Redo restore through these.
+    void Reset(bool restoring = false);
+    std::optional<std::string> Load(std::span<const std::uint8_t> bytes, bool restoring = false);
+    // The breadboard's archive now, or null when it cannot be written.
+    EditHistory::Snapshot TakeSnapshot();
+    std::optional<std::string> Restore(bool undo);
+    void ForgetHistory();
+    void HistoryChanged();
     void EmptyBreadboard();
     // Ready to draw, not modified, and every view shows the whole breadboard again.
     void FinishLoading();
@@ -80,6 +107,26 @@ private:
     ViewHost* view_ = nullptr;
     bool modified_ = false;
     std::function<void(bool)> modifiedListener_;
+
+    EditHistory history_;
+    std::function<void()> historyListener_;
+    int editDepth_ = 0;
+    EditHistory::Snapshot editBefore_;  // the archive when the outermost edit began
+    bool editWasModified_ = false;
+};
+
+// One user action on the document for the life of the scope: an undo step
+// named name when it changed the breadboard.
+class DocumentEdit {
+public:
+    DocumentEdit(KWdoc& doc, std::string_view name) : doc_(doc), name_(name) { doc_.BeginEdit(); }
+    ~DocumentEdit() { doc_.EndEdit(name_); }
+    DocumentEdit(const DocumentEdit&) = delete;
+    DocumentEdit& operator=(const DocumentEdit&) = delete;
+
+private:
+    KWdoc& doc_;
+    std::string_view name_;
 };
 
 }  // namespace velmora

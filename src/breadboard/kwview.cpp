@@ -75,6 +75,7 @@ KWview::KWview(KWdoc& doc, Viewport& viewport, InspectorHost& inspector, ShellHo
 
 KWview::~KWview() {
     closing_ = true;
+    EndGestureEdit();  // the document lives on: its edits must not stay open
     // The document and its components outlive the view: none may reach it any more.
     if (doc_.View() == this) doc_.SetView(nullptr);
 }
@@ -209,9 +210,43 @@ void KWview::OnLeftButtonDown(Point client, Modifiers keys) {
         PlaceFromPalette(hit ? *BodyUnder(*hit) : Root(), p);
         return;
     }
+    // The press itself may change the breadboard (a connector pulled off its socket).
+    BeginGestureEdit();
     std::unique_ptr<Interaction> gesture =
         hit ? PressOnObject(*hit, p, keys) : std::make_unique<RubberBand>(Target());
     if (gesture) Begin(std::move(gesture), p, keys);
+    if (!interaction_) {
+        EndGestureEdit();
+    } else if (const auto* take = dynamic_cast<const TakeConnector*>(interaction_.get())) {
+        // Whether it comes off is known only once it moves: the connector names the edit.
+        dragged_ = &take->Connector();
+        draggedFrom_ = dragged_->Parent();
+    } else if (Mode() == DragMode::SingleMove && !selection_.empty()) {
+        dragged_ = selection_.front();
+        draggedFrom_ = dragged_->Parent();
+    }
+}
+
+void KWview::BeginGestureEdit() {
+    if (gestureEdit_) return;
+    gestureEdit_ = true;
+    doc_.BeginEdit();
+}
+
+void KWview::EndGestureEdit() {
+    if (!gestureEdit_) return;
+    gestureEdit_ = false;
+    std::string_view name = "Move";
+    // Only a dragged object still on the breadboard is looked at: a refused drop may have deleted it.
+    if (dragged_ && Root().Contains(dragged_)) {
+        if (dragged_->IsKindOf(NConnector::classRecord))
+            name = "Cable";
+        else if (dragged_->Parent() != draggedFrom_)
+            name = dragged_->Parent() == &Root() ? "Unstack" : "Stack";
+    }
+    dragged_ = nullptr;
+    draggedFrom_ = nullptr;
+    doc_.EndEdit(name);
 }
 
 // Decides what is dragged (a connector may come off its socket or leave a
@@ -295,6 +330,7 @@ void KWview::OnLeftButtonUp(Point client, Modifiers) {
     const std::unique_ptr<Interaction> ending = std::move(interaction_);
     viewport_.ReleaseMouse();
     ending->End(ClientToLogical(client));
+    EndGestureEdit();
 }
 
 void KWview::OnLeftDoubleClick(Point, Modifiers) {}
@@ -304,6 +340,7 @@ void KWview::OnCaptureLost() {
     viewport_.ReleaseMouse();
     viewport_.SetCursor(CursorShape::Arrow);
     if (cancelled) cancelled->Cancel();
+    EndGestureEdit();
 }
 
 void KWview::OnRightButtonDown(Point client, Modifiers) {
@@ -328,6 +365,7 @@ void KWview::DisarmPalette() {
 
 bool KWview::PlaceFromPalette(NObject& target, Point p) {
     if (!armedPaletteItem_) return false;
+    DocumentEdit edit(doc_, "Place");
     PlaceComponent place(Target(), *armedPaletteItem_, target);
     place.Start(p, {});
     return place.Placed();
@@ -336,6 +374,7 @@ bool KWview::PlaceFromPalette(NObject& target, Point p) {
 // ----------------------------------------------------------------- cabling
 
 bool KWview::ConnectSelectionTo(NObject* target) {
+    DocumentEdit edit(doc_, "Connect");
     PullCable pull(Target(), target);
     pull.Start({}, {});
     return pull.Connected();

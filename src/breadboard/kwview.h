@@ -45,6 +45,8 @@ enum class ViewCommand : std::uint32_t {
     Cut = 57635,
     Paste = 57637,
     SelectAll = 57642,
+    Undo = 57643,
+    Redo = 57644,
 };
 
 struct CommandState {
@@ -53,7 +55,7 @@ struct CommandState {
 };
 
 // The keys the view answers; letters only with Ctrl.
-enum class Key { Delete, Insert, Escape, A, C, V, X, Other };
+enum class Key { Delete, Insert, Escape, A, C, V, X, Y, Z, Other };
 
 class KWview final : public ViewHost {
 public:
@@ -145,6 +147,10 @@ public:
     void ToBack();
     void ToFront();
     void ToggleInspector();
+    // Brings the breadboard back to before the last edit (to before the last
+    // undo); the selection and the Inspector find their components again.
+    bool Undo();
+    bool Redo();
     // Destroys and deletes every selected object, with what stands on it.
     void DeleteSelection();
     // Invalidates the object's rectangle.
@@ -186,6 +192,11 @@ private:
     std::unique_ptr<Interaction> PressOnObject(NObject& object, Point p, Modifiers keys);
     void AutoScroll(Point client);
     void ShowWhyUnplugged(Point p);
+    // A mouse gesture is one edit, from its press to its release or cancel.
+    void BeginGestureEdit();
+    void EndGestureEdit();
+    bool Restore(bool undo);
+    NObject* FindByMagicNumber(std::int32_t number);
     bool CanAnimate() const;
     void Step(NView& object, std::int32_t dx, std::int32_t dy);
     void FinishAt(NView& object, std::int64_t left, std::int64_t top);
@@ -206,6 +217,10 @@ private:
     bool hovering_ = false;   // that line is about the plug under the pointer
 
     std::unique_ptr<Interaction> interaction_;  // the gesture in progress, or null
+    bool gestureEdit_ = false;
+    // What the single move in progress drags, and what it stood on; compared, never followed.
+    const NObject* dragged_ = nullptr;
+    const NObject* draggedFrom_ = nullptr;
     // Objects animated outside the tree, drawn beneath everything else.
     std::vector<NView*> floating_;
 };

@@ -1,7 +1,9 @@
 // The view's commands, for menus, toolbars and keys: the clipboard and the
 // arrangement of the selection are handed to clipboard.h and arrange.h.
+#include "breadboard/kwdoc.h"
 #include "breadboard/kwview.h"
 #include "framework/npalette_view.h"
+#include "platform/messages.h"
 
 namespace velmora {
 
@@ -12,14 +14,17 @@ bool KWview::Copy() {
 }
 
 bool KWview::Cut() {
+    DocumentEdit edit(doc_, "Cut");
     return clipboard_.Cut();
 }
 
 bool KWview::Paste() {
+    DocumentEdit edit(doc_, "Paste");
     return clipboard_.Paste();
 }
 
 bool KWview::Clear() {
+    DocumentEdit edit(doc_, "Clear");
     return clipboard_.Clear();
 }
 
@@ -28,23 +33,72 @@ bool KWview::CanPaste() const {
 }
 
 void KWview::Align(Edge edge) {
+    DocumentEdit edit(doc_, edge == Edge::Left    ? "Align Left"
+                            : edge == Edge::Right ? "Align Right"
+                            : edge == Edge::Top   ? "Align Top"
+                                                  : "Align Bottom");
     AlignSelection(*this, edge);
 }
 
 void KWview::OneLayerBack() {
+    DocumentEdit edit(doc_, "One Layer Back");
     SelectionOneLayerBack(*this);
 }
 
 void KWview::OneLayerForward() {
+    DocumentEdit edit(doc_, "One Layer Forward");
     SelectionOneLayerForward(*this);
 }
 
 void KWview::ToBack() {
+    DocumentEdit edit(doc_, "To Back");
     SelectionToBack(*this);
 }
 
 void KWview::ToFront() {
+    DocumentEdit edit(doc_, "To Front");
     SelectionToFront(*this);
+}
+
+// ------------------------------------------------------------ undo and redo
+
+bool KWview::Undo() {
+    return Restore(true);
+}
+
+bool KWview::Redo() {
+    return Restore(false);
+}
+
+NObject* KWview::FindByMagicNumber(std::int32_t number) {
+    NObject* found = nullptr;
+    if (number == 0) return found;
+    NPaletteView& root = Root();
+    root.ForEach([&](NObject& o) {
+        if (!found && &o != &root && o.magicNumber == number) found = &o;
+    });
+    return found;
+}
+
+bool KWview::Restore(bool undo) {
+    const EditHistory& history = doc_.History();
+    if (interaction_ || !(undo ? history.CanUndo() : history.CanRedo())) return false;
+    // Every component is new after a restore: the selection and the Inspector
+    // are found again by the numbers the user knows them by.
+    std::vector<std::int32_t> selected;
+    for (const NObject* o : selection_) selected.push_back(o->magicNumber);
+    const NObject* inspected = inspector_.Component();
+    const std::int32_t inspectedNumber = inspected ? inspected->magicNumber : 0;
+    const std::optional<std::string> failure = undo ? doc_.Undo() : doc_.Redo();
+    // Where cut or copied objects stood is gone with the old tree.
+    clipboard_.ForgetPlaces();
+    ClearSelection();
+    for (std::int32_t number : selected)
+        if (NObject* o = FindByMagicNumber(number)) Select(o, true);
+    if (NObject* o = FindByMagicNumber(inspectedNumber)) inspector_.Inspect(o, false);
+    RedrawAll();
+    if (failure) doc_.Messages().Report(*failure);
+    return !failure;
 }
 
 // ---------------------------------------------------------------- commands
@@ -76,6 +130,11 @@ CommandState KWview::QueryCommand(ViewCommand command) const {
         case ViewCommand::NeuralWizard:
         case ViewCommand::RunDemo:
             return {shell_ != nullptr, false};
+        // Not in the middle of a drag: its edit is not finished yet.
+        case ViewCommand::Undo:
+            return {!interaction_ && doc_.History().CanUndo(), false};
+        case ViewCommand::Redo:
+            return {!interaction_ && doc_.History().CanRedo(), false};
     }
     return {};
 }
@@ -85,6 +144,10 @@ bool KWview::Execute(ViewCommand command) {
     if (interaction_) OnCaptureLost();
     if (!QueryCommand(command).enabled) return false;
     switch (command) {
+        case ViewCommand::Undo:
+            return Undo();
+        case ViewCommand::Redo:
+            return Redo();
         case ViewCommand::Copy:
             return Copy();
         case ViewCommand::Cut:
@@ -144,6 +207,7 @@ bool KWview::OnKeyDown(Key key, Modifiers keys) {
     const bool plain = !keys.ctrl && !keys.shift;
     const bool ctrl = keys.ctrl && !keys.shift;
     const bool shift = keys.shift && !keys.ctrl;
+    const bool ctrlShift = keys.ctrl && keys.shift;
     // Escape drops a drag in progress, as a lost mouse does, whatever keys are held.
     const bool cancelled = key == Key::Escape && interaction_;
     if (cancelled) OnCaptureLost();
@@ -158,6 +222,10 @@ bool KWview::OnKeyDown(Key key, Modifiers keys) {
         command = ViewCommand::Clear;
     else if (ctrl && key == Key::A)
         command = ViewCommand::SelectAll;
+    else if (ctrl && key == Key::Z)
+        command = ViewCommand::Undo;
+    else if ((ctrlShift && key == Key::Z) || (ctrl && key == Key::Y))
+        command = ViewCommand::Redo;
     else if (plain && key == Key::Escape)
         command = ViewCommand::SelectionCursor;
     else

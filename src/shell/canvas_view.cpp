@@ -71,6 +71,10 @@ Key KeyOf(int key) {
             return Key::V;
         case Qt::Key_X:
             return Key::X;
+        case Qt::Key_Y:
+            return Key::Y;
+        case Qt::Key_Z:
+            return Key::Z;
         default:
             return Key::Other;
     }

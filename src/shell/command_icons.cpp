@@ -47,6 +47,27 @@ void Align(QPainter& p, bool vertical, bool far) {
     p.restore();
 }
 
+// A curved arrow turning back to the left (undo), or mirrored (redo).
+void TurnArrow(QPainter& p, bool forward) {
+    p.save();
+    if (forward) {
+        p.translate(24, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath bend;
+    bend.moveTo(19, 20);
+    bend.cubicTo(22, 11, 15, 7.5, 8, 9);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kAccent, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(bend);
+    QPolygonF head;
+    head << QPointF(2.5, 9.5) << QPointF(9.5, 4) << QPointF(10, 14.5);
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kAccent);
+    p.drawPolygon(head);
+    p.restore();
+}
+
 // Everything is drawn in a 24 x 24 design square.
 void Draw(QPainter& p, CommandArt art) {
     p.setPen(QPen(kInk, 1.2));
@@ -114,6 +135,12 @@ void Draw(QPainter& p, CommandArt art) {
             break;
         case CommandArt::AlignBottom:
             Align(p, true, true);
+            break;
+        case CommandArt::Undo:
+            TurnArrow(p, false);
+            break;
+        case CommandArt::Redo:
+            TurnArrow(p, true);
             break;
     }
 }

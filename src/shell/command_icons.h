@@ -16,7 +16,9 @@ enum class CommandArt {
     AlignLeft,
     AlignRight,
     AlignTop,
-    AlignBottom
+    AlignBottom,
+    Undo,
+    Redo
 };
 
 // Drawn afresh at each size asked for.

@@ -101,6 +101,8 @@ CMainFrame::CMainFrame(KWApp& app)
         userBarLayout_ = true;
     }
     doc_.SetModifiedListener([this](bool) { UpdateTitle(); });
+    // Inspector edits and file commands change what Undo and Redo offer too.
+    doc_.SetHistoryListener([this] { UpdateViewCommands(); });
     RefreshRecentFiles();
     UpdateTitle();
 }
@@ -108,6 +110,7 @@ CMainFrame::CMainFrame(KWApp& app)
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     doc_.SetModifiedListener({});
+    doc_.SetHistoryListener({});
     // The view goes before the shell and the Inspector it was given, and the
     // Inspector forgets it first.
     inspector_->SetView(nullptr);
@@ -174,6 +177,8 @@ void CMainFrame::CreateMenus() {
     QMenu* edit = menuBar()->addMenu("&Edit");
     edit->addAction(MakeCommand(kIdUndo, "&Undo", {}, "Undo the last edit"));
     Command(kIdUndo)->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
+    edit->addAction(MakeCommand(kIdRedo, "&Redo", {}, "Do the last undone edit again"));
+    Command(kIdRedo)->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
     edit->addSeparator();
     edit->addAction(MakeCommand(kIdCut, "Cu&t", {}, "Cut the selection and put it on the clipboard"));
     edit->addAction(MakeCommand(kIdCopy, "&Copy", {}, "Copy the selection to the clipboard"));
@@ -242,8 +247,8 @@ void CMainFrame::CreateMenus() {
     help->addAction(
         MakeCommand(kIdAbout, "&About Velmora...", {}, "Show the program's name and version"));
 
-    // There is no undo; the other commands belong to modules still to come.
-    for (int id : {kIdUndo, kIdNeuralWizard, kIdRunDemo, kIdCodeGenerator, kIdImportDll})
+    // These belong to modules still to come.
+    for (int id : {kIdNeuralWizard, kIdRunDemo, kIdCodeGenerator, kIdImportDll})
         Command(id)->setEnabled(false);
     for (int id : {kIdNeuralWizard, kIdRunDemo}) Command(id)->setStatusTip("Not available yet");
 
@@ -282,6 +287,8 @@ void CMainFrame::CreateBars() {
     Command(kIdCut)->setIcon(CommandIcon(CommandArt::Cut));
     Command(kIdCopy)->setIcon(CommandIcon(CommandArt::Copy));
     Command(kIdPaste)->setIcon(CommandIcon(CommandArt::Paste));
+    Command(kIdUndo)->setIcon(CommandIcon(CommandArt::Undo));
+    Command(kIdRedo)->setIcon(CommandIcon(CommandArt::Redo));
     Command(kIdPrint)->setIcon(CommandIcon(CommandArt::Print));
     Command(kIdAbout)->setIcon(CommandIcon(CommandArt::About));
     systemBar_ = new QToolBar("System", this);
@@ -293,6 +300,7 @@ void CMainFrame::CreateBars() {
     systemBar_->addAction(Command(kIdCut));
     systemBar_->addAction(Command(kIdCopy));
     systemBar_->addAction(Command(kIdPaste));
+    systemBar_->addAction(Command(kIdUndo));
     systemBar_->addSeparator();
     systemBar_->addAction(Command(kIdPrint));
     systemBar_->addAction(Command(kIdAbout));

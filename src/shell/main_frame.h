@@ -49,6 +49,7 @@ public:
         kIdRecentFirst = 57616,  // to 57619
         kIdExit = 57665,
         kIdUndo = 57643,
+        kIdRedo = 57644,
         kIdCut = 57635,
         kIdCopy = 57634,
         kIdPaste = 57637,

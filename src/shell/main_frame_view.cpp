@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QString>
 
+#include "breadboard/kwdoc.h"
 #include "breadboard/kwview.h"
 #include "shell/canvas_view.h"
 #include "shell/inspector.h"
@@ -45,10 +46,16 @@ constexpr int kViewCommandIds[] = {
     CMainFrame::kIdAlignRight, CMainFrame::kIdAlignTop,  CMainFrame::kIdAlignBottom,
     CMainFrame::kIdToFront,    CMainFrame::kIdToBack,    CMainFrame::kIdLayerForward,
     CMainFrame::kIdLayerBack,  CMainFrame::kIdInspector, CMainFrame::kIdSelectionCursor,
+    CMainFrame::kIdUndo,       CMainFrame::kIdRedo,
 };
 
 ViewCommand ToViewCommand(int id) {
     return static_cast<ViewCommand>(static_cast<std::uint32_t>(id));
+}
+
+// "Undo Move", "Redo Paste": the command names the edit it would take back or do again.
+void NameStep(QAction& action, const QString& command, const EditHistory::Step* step) {
+    action.setText(step ? command + ' ' + QString::fromStdString(step->name) : command);
 }
 
 }  // namespace
@@ -80,6 +87,9 @@ void CMainFrame::UpdateViewCommands() {
         action->setEnabled(state.enabled);
         if (action->isCheckable()) action->setChecked(state.checked);
     }
+    const EditHistory& history = doc_.History();
+    NameStep(*Command(kIdUndo), "&Undo", history.NextUndo());
+    NameStep(*Command(kIdRedo), "&Redo", history.NextRedo());
 }
 
 void CMainFrame::Arm(PaletteItem* palette) {

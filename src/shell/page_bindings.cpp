@@ -7,10 +7,35 @@
 #include <QLabel>
 #include <cmath>
 
+#include "breadboard/kwdoc.h"
+
 namespace velmora {
 
-void ApplyEdit(NObject& target, const std::function<bool()>& edit) {
+namespace {
+
+KWdoc* DocumentOf(NObject* component) {
+    return component ? dynamic_cast<KWdoc*>(component->Host()) : nullptr;
+}
+
+}  // namespace
+
+void ApplyEdit(NObject& target, const std::function<bool()>& edit, std::string_view name) {
+    std::optional<DocumentEdit> step;
+    if (KWdoc* doc = DocumentOf(&target)) step.emplace(*doc, name);
     if (edit()) target.MarkModified();
+}
+
+InspectorEdit::InspectorEdit(NInspector& page, const QWidget& control)
+    : doc_(DocumentOf(page.GetComponent())) {
+    if (!doc_) return;
+    const QString caption = ControlCaption(control);
+    name_ = caption.isEmpty() || caption == control.objectName() ? "Inspector Change"
+                                                                 : caption.toStdString();
+    doc_->BeginEdit();
+}
+
+InspectorEdit::~InspectorEdit() {
+    if (doc_) doc_->EndEdit(name_);
 }
 
 std::optional<std::int64_t> ParseInteger(const QString& text, std::int64_t low, std::int64_t high) {

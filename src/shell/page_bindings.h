@@ -17,6 +17,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,10 +27,27 @@
 
 namespace velmora {
 
+class KWdoc;
+
 // Every edit a page makes to a component goes through here: edit changes
-// target and says whether it did; a change marks the breadboard modified.
-// (The one place where undo hooks in.)
-void ApplyEdit(NObject& target, const std::function<bool()>& edit);
+// target and says whether it did; a change marks the breadboard modified and
+// is one undo step, named name, unless an InspectorEdit brackets it.
+void ApplyEdit(NObject& target, const std::function<bool()>& edit,
+               std::string_view name = "Inspector Change");
+
+// One change made with a control of the page, however many components it
+// reaches: one undo step named after the control ("Undo Rows").
+class InspectorEdit {
+public:
+    InspectorEdit(NInspector& page, const QWidget& control);
+    ~InspectorEdit();
+    InspectorEdit(const InspectorEdit&) = delete;
+    InspectorEdit& operator=(const InspectorEdit&) = delete;
+
+private:
+    KWdoc* doc_ = nullptr;
+    std::string name_;
+};
 
 // A whole number in [low, high], or nothing for any other text.
 std::optional<std::int64_t> ParseInteger(const QString& text, std::int64_t low, std::int64_t high);
@@ -116,9 +135,10 @@ public:
         fills_.push_back([this, button, value, get] {
             if (const T* c = Inspected<T>()) button->setChecked(get(*c) == value);
         });
-        QObject::connect(
-            button, &QAbstractButton::clicked, &page_,
-            [this, value, get, set, reach, apply] { Commit<T, V>(value, get, set, reach, apply); });
+        QObject::connect(button, &QAbstractButton::clicked, &page_,
+                         [this, button, value, get, set, reach, apply] {
+                             Commit<T, V>(*button, value, get, set, reach, apply);
+                         });
     }
 
     template <class T, class S>
@@ -129,9 +149,10 @@ public:
         fills_.push_back([this, box, get] {
             if (const T* c = Inspected<T>()) box->setChecked(get(*c));
         });
-        QObject::connect(box, &QAbstractButton::clicked, &page_, [this, get, set, reach](bool on) {
-            Commit<T, bool>(on, get, set, reach, Apply::WhenDifferent);
-        });
+        QObject::connect(box, &QAbstractButton::clicked, &page_,
+                         [this, box, get, set, reach](bool on) {
+                             Commit<T, bool>(*box, on, get, set, reach, Apply::WhenDifferent);
+                         });
     }
 
     // A check box bound to a plain member of the component.
@@ -150,16 +171,19 @@ public:
                             QString(reach == Reach::Selection
                                         ? " and the other selected ones of its kind."
                                         : "."));
-        QObject::connect(button, &QAbstractButton::clicked, &page_, [this, act, reach] {
-            for (T* t : Reached<T>(reach))
-                ApplyEdit(*t, [&] {
-                    if constexpr (std::is_void_v<std::invoke_result_t<const A&, T&>>) {
-                        std::invoke(act, *t);
-                        return true;
-                    } else {
-                        return std::invoke(act, *t);
-                    }
-                });
+        QObject::connect(button, &QAbstractButton::clicked, &page_, [this, button, act, reach] {
+            {
+                const InspectorEdit edit(page_, *button);
+                for (T* t : Reached<T>(reach))
+                    ApplyEdit(*t, [&] {
+                        if constexpr (std::is_void_v<std::invoke_result_t<const A&, T&>>) {
+                            std::invoke(act, *t);
+                            return true;
+                        } else {
+                            return std::invoke(act, *t);
+                        }
+                    });
+            }
             page_.Refresh();
         });
     }
@@ -230,11 +254,14 @@ private:
     }
 
     template <class T, class V>
-    void Commit(V value, const std::function<V(const T&)>& get,
+    void Commit(const QWidget& control, V value, const std::function<V(const T&)>& get,
                 const std::function<bool(T&, V)>& set, Reach reach, Apply apply) {
-        for (T* t : Reached<T>(reach))
-            if (apply == Apply::Always || get(*t) != value)
-                ApplyEdit(*t, [&] { return set(*t, value); });
+        {
+            const InspectorEdit edit(page_, control);
+            for (T* t : Reached<T>(reach))
+                if (apply == Apply::Always || get(*t) != value)
+                    ApplyEdit(*t, [&] { return set(*t, value); });
+        }
         page_.Refresh();
     }
 
@@ -256,7 +283,7 @@ private:
                              // Passing through the field sets nobody's value.
                              if (field->text() == *shown) return;
                              if (const std::optional<V> v = parse(field->text()))
-                                 Commit<T, V>(*v, get, set, reach, apply);
+                                 Commit<T, V>(*field, *v, get, set, reach, apply);
                              else
                                  page_.Refresh();
                          });

@@ -104,7 +104,7 @@ TEST(ActivationController, NoEntryPointReportsAndChangesNoCounter) {
     control->SetEpochs(3);
     control->Run();
     ASSERT_EQ(d.sink.shown.size(), 1u);
-    EXPECT_EQ(d.sink.shown[0].text, "NStaticControl hasn't located any components to fire.");
+    EXPECT_EQ(d.sink.shown[0].text, "Activation Controller 1 hasn't located any components to fire.");
     EXPECT_EQ(control->EpochCounter(), 0);
     EXPECT_EQ(control->ExemplarCounter(), 0);
     EXPECT_FALSE(control->StopRequested());
@@ -202,7 +202,7 @@ TEST(ActivationController, ASecondControllerNeitherBlocksNorRunsTheFirstsNetwork
     EXPECT_TRUE(b.d.sink.shown.empty());
     EXPECT_FALSE(other->Run());
     ASSERT_EQ(b.d.sink.shown.size(), 1u);
-    EXPECT_EQ(b.d.sink.shown[0].text, "NDynamicControl hasn't located any components to fire.");
+    EXPECT_EQ(b.d.sink.shown[0].text, "NDynamicControl 4 hasn't located any components to fire.");
 }
 
 TEST(ActivationController, CountsAreNeverBelowOne) {

@@ -128,7 +128,7 @@ TEST(RunCommand, ExitStatusesAndMessages) {
     const Case cases[] = {
         {{"run", (dir / "missing.bb").string()}, 1, "Cannot find this file."},
         {{"run", test::FixturePath("stack.bb")}, 2, "holds no controller"},
-        {{"run", idle}, 2, "NStaticControl hasn't located any components to fire."},
+        {{"run", idle}, 2, "Activation Controller 1 hasn't located any components to fire."},
         {{"run", bb, "--controller", "2"}, 2, "There is no controller 2"},
         {{"run", bb, "--watch", "999:Activity"}, 2, "has no component 999"},
         {{"run", bb, "--watch", o + ":Nothing"}, 2, "has no \"Nothing\""},

@@ -14,7 +14,10 @@ class RecordingViewHost final : public ViewHost {
 public:
     void InvalidateRect(const Rect& r) override { invalidated.push_back(r); }
     void RedrawAll() override { ++redrawAllCount; }
-    void SetScrollExtent(Size size) override { scrollExtent = size; }
+    void SetScrollExtent(Size size) override {
+        scrollExtent = size;
+        scrollExtents.push_back(size);
+    }
     void Select(NObject& object) override { selected.push_back(&object); }
     void Deselect(NObject& object) override { deselected.push_back(&object); }
     void ClearSelection() override { ++selectionClears; }
@@ -33,6 +36,7 @@ public:
     Point ToScreen(Point p) const override { return {p.x + screenOffset.x, p.y + screenOffset.y}; }
 
     std::vector<Rect> invalidated;
+    std::vector<Size> scrollExtents;  // every extent set, in order
     std::vector<NObject*> selected;
     std::vector<NObject*> deselected;
     std::vector<NObject*> animated;
