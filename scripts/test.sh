@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Velmora four ways and runs every check:
 #   (a) gcc build in build/, ctest
-#   (b) clang build with ASan+UBSan in build-asan/, ctest
+#   (b) clang build with ASan+UBSan and the libFuzzer targets in build-asan/, ctest
 #   (c) clang core build with ThreadSanitizer in build-tsan/, the run-loop tests only
-#   (d) clang libFuzzer build in build-fuzz/ (core only, no Qt), a bounded run of each fuzz target
+#   (d) a bounded run of each fuzz target built in (b)
 # Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
 # VELMORA_FUZZ_SECONDS set each fuzz target's run (defaults 25000 runs, seed 1, 100 s).
 set -euo pipefail
@@ -94,8 +94,10 @@ cmake --build build -j2
 banner "(a) ctest in build/"
 run_ctest build
 
-banner "(b) clang + AddressSanitizer + UBSan build in build-asan/"
-configure build-asan clang clang++ -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=OFF -DVELMORA_TESTS=ON
+banner "(b) clang + AddressSanitizer + UBSan build in build-asan/, with the fuzz targets"
+# The fuzz targets share this build's objects (the coverage they steer by
+# costs the tests little), which saves building the core a third time.
+configure build-asan clang clang++ -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_TESTS=ON
 cmake --build build-asan -j2
 banner "(b) ctest in build-asan/"
 run_ctest build-asan
@@ -109,7 +111,7 @@ cmake --build build-tsan -j2 --target velmora_run_tests
 banner "(c) run-loop tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/velmora_run_tests
 
-banner "(d) clang libFuzzer build in build-fuzz/"
+banner "(d) fuzz targets of build-asan/"
 # Every fuzz target NAME is fuzz/NAME_fuzzer.cpp, built as NAME_fuzzer, with
 # its committed seeds in fuzz/seeds/NAME/; each runs in turn below.
 fuzz_targets=(archive settings layout)
@@ -119,11 +121,7 @@ extra_seeds() {
         archive) echo tests/fixtures/*.bb examples/*.bb ;;
     esac
 }
-configure build-fuzz clang clang++ -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_TESTS=OFF \
-    -DVELMORA_GUI=OFF
-cmake --build build-fuzz -j2 --target "${fuzz_targets[@]/%/_fuzzer}"
-
-artifacts_root="$root/build-fuzz/fuzz-artifacts"
+artifacts_root="$root/build-asan/fuzz-artifacts"
 rm -rf "$artifacts_root"
 for target in "${fuzz_targets[@]}"; do
     banner "(d) ${target}_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
@@ -142,8 +140,8 @@ for target in "${fuzz_targets[@]}"; do
     echo "corpus $corpus seeded with ${#seeds[@]} file(s), inputs up to ${max_len} bytes"
     artifacts="$artifacts_root/$target"
     mkdir -p "$artifacts"
-    fuzz_log="build-fuzz/fuzz-${target}-output.log"
-    if ! "build-fuzz/fuzz/${target}_fuzzer" \
+    fuzz_log="build-asan/fuzz-${target}-output.log"
+    if ! "build-asan/fuzz/${target}_fuzzer" \
             -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
             -max_len="$max_len" -timeout=25 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$artifacts/" \
