@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
     // Well below the run's memory limit, so that a file too large is refused
-    // by the budget, as a user's would be, rather than stopping the run.
-    static const bool budget = (MemoryBudget::SetLimit(std::uint64_t{512} << 20), true);
+    // by the budget, as a user's would be, rather than stopping the run; and
+    // small enough that firing what fits takes seconds, not the timeout, in a
+    // sanitizer build.
+    static const bool budget = (MemoryBudget::SetLimit(std::uint64_t{64} << 20), true);
     (void)budget;
     RecordingMessageSink sink;
     FakeClock clock;
