@@ -396,7 +396,7 @@ void NMultiChannelStream::RepairReferences() {
         if (static_cast<NDataSource*>(o)->refCount == 0) unused.push_back(o);
     for (NObject* o : unused) {
         sourceList_->Remove(o);
-        delete o;
+        unusedSources_.emplace_back(o);
     }
     for (NObject* o : *sourceList_) static_cast<NDataSource*>(o)->owner = this;
     // A channel left without a source gets a fresh one, so that it still renders.

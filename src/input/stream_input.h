@@ -186,6 +186,10 @@ private:
     std::vector<NDataSource*> channelSources_;
     std::uint32_t channelCount_ = 0;
     std::unique_ptr<NObList> sourceList_;
+    // Sources a file listed but no channel uses. Kept alive with the stream:
+    // another object's reference read from the same file may still name one
+    // until its own repair drops it.
+    std::vector<std::unique_ptr<NObject>> unusedSources_;
     std::vector<NDataSource*> selection_;
 };
 
