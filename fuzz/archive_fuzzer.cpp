@@ -21,8 +21,9 @@
 #include "platform/messages.h"
 
 namespace {
-// Bend points made by pressing with Shift may pass the number of objects a
-// file can hold: that save is refused, which is no fault.
+// Bend points made by pressing with Shift, or a stream grown to a large point,
+// may pass the number of objects a file can hold: that save is refused, which
+// is no fault.
 void SaveIfItFits(velmora::KWdoc& doc) {
     try {
         (void)doc.SaveBytes();
@@ -75,8 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ResetNetwork(root);
         JogNetwork(root);
         fireAll();
+        // A stream grown to its point's size at the reset may hold more
+        // sources than an archive counts: that copy is refused, as its save is.
         for (std::size_t i = 0; i < root.Children().size(); ++i) {
-            NObject* copy = root.Children()[i]->Duplicate();
+            NObject* copy = nullptr;
+            try {
+                copy = root.Children()[i]->Duplicate();
+            } catch (const velmora::ArchiveError& e) {
+                if (e.kind() != velmora::ArchiveError::Kind::TooManyObjects) std::abort();
+                continue;
+            }
             copy->Destroy();
             delete copy;
         }
