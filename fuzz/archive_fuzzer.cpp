@@ -57,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (doc.GetRoot()->Children().size() != 0 || doc.IsModified()) std::abort();
     } else {
         NPaletteView& root = *doc.GetRoot();
-        const std::vector<std::uint8_t> once = doc.SaveBytes();
+        // A file repaired on reading (a fresh source for every channel that
+        // named none) may come to hold more objects than a file can: its save
+        // is refused with a message, as any such save is.
+        std::vector<std::uint8_t> once;
+        try {
+            once = doc.SaveBytes();
+        } catch (const ArchiveError& e) {
+            if (e.kind() != ArchiveError::Kind::TooManyObjects) std::abort();
+            return 0;
+        }
         NullDeviceContext dc;
         root.Draw(dc);
         root.DrawLinks(dc);
