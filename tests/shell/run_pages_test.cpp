@@ -86,13 +86,15 @@ TEST_F(RunPages, ActivationPageSetsCountsOfEverySelectedControllerAndTheDynamicM
     ToggleInspector();
     Click(Grip(*still));
     EXPECT_EQ(Tabs(), (QStringList{"Activation", "Engine"}));
-    EXPECT_FALSE(Control<QLineEdit>("samplesPerExemplar")->isVisibleTo(Inspector().Sheet().currentWidget()))
+    EXPECT_FALSE(
+        Control<QLineEdit>("samplesPerExemplar")->isVisibleTo(Inspector().Sheet().currentWidget()))
         << "a static controller has no samples per exemplar";
     Click(Grip(*moving));
     Click(Grip(*still), Qt::ShiftModifier);
     EXPECT_EQ(Tabs(), (QStringList{"Activation", "Engine"})) << "its own page only";
     ASSERT_EQ(Inspector().Component(), moving);
-    EXPECT_TRUE(Control<QLineEdit>("samplesPerExemplar")->isVisibleTo(Inspector().Sheet().currentWidget()));
+    EXPECT_TRUE(
+        Control<QLineEdit>("samplesPerExemplar")->isVisibleTo(Inspector().Sheet().currentWidget()));
 
     struct Case {
         const char* field;
@@ -101,8 +103,9 @@ TEST_F(RunPages, ActivationPageSetsCountsOfEverySelectedControllerAndTheDynamicM
     };
     const auto epochs = [](const NStaticControl& c) { return c.epochsPerExperiment; };
     const auto exemplars = [](const NStaticControl& c) { return c.exemplarsPerEpoch; };
-    for (const Case& c : {Case{"epochsPerExperiment", "3", 3}, Case{"epochsPerExperiment", "0", 1},
-                          Case{"exemplarsPerEpoch", "-7", 1}, Case{"exemplarsPerEpoch", "12", 12}}) {
+    for (const Case& c :
+         {Case{"epochsPerExperiment", "3", 3}, Case{"epochsPerExperiment", "0", 1},
+          Case{"exemplarsPerEpoch", "-7", 1}, Case{"exemplarsPerEpoch", "12", 12}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         Type(Control<QLineEdit>(c.field), c.typed);
         const auto get = std::string(c.field) == "epochsPerExperiment" ? +epochs : +exemplars;
@@ -173,7 +176,8 @@ TEST_F(RunPages, StreamPageSwitchesEverySelectedStreamAndSavesItThroughTheDialog
     QStringList texts;
     for (QMessageBox* box : app->Sink().OpenBoxes()) texts << box->text();
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].startsWith("An unexpected error occurred while writing")) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].startsWith("An unexpected error occurred while writing"))
+        << texts[0].toStdString();
     for (QMessageBox* box : app->Sink().OpenBoxes()) box->close();
     dialogs.streamAnswer.clear();
     QTest::mouseClick(Control<QPushButton>("saveAs"), Qt::LeftButton);
@@ -252,11 +256,11 @@ TEST_F(RunPages, FunctionPageChoosesChannelsWaveformsAndRefusesAFrequencyOfNoSam
         std::uint32_t length;
     };
     Type(Control<QLineEdit>("samplingRate"), "100");
-    for (const Case& c : {Case{"samplesPerCycle", "16", 16}, Case{"samplesPerCycle", "0", 1},
-                          Case{"samplesPerCycle", "-3", 1}, Case{"frequency", "25", 4},
-                          Case{"frequency", "0", 4}, Case{"frequency", "-2", 4},
-                          Case{"frequency", "1000", 4}, Case{"frequency", "nan", 4},
-                          Case{"samplesPerCycle", "2000000", 4}}) {
+    for (const Case& c :
+         {Case{"samplesPerCycle", "16", 16}, Case{"samplesPerCycle", "0", 1},
+          Case{"samplesPerCycle", "-3", 1}, Case{"frequency", "25", 4}, Case{"frequency", "0", 4},
+          Case{"frequency", "-2", 4}, Case{"frequency", "1000", 4}, Case{"frequency", "nan", 4},
+          Case{"samplesPerCycle", "2000000", 4}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         Type(Control<QLineEdit>(c.field), c.typed);
         EXPECT_EQ(function->length, c.length);

@@ -75,15 +75,14 @@ ActivationControlPage::ActivationControlPage(QWidget* parent) : NInspector(kName
         [narrow](NStaticControl& c, std::int64_t n) { c.SetEpochs(narrow(n)); }, counts);
     Bind().Count<NStaticControl>(
         exemplars_, [](const NStaticControl& c) { return c.exemplarsPerEpoch; },
-        [narrow](NStaticControl& c, std::int64_t n) { c.SetExemplarsPerEpoch(narrow(n)); },
-        counts);
+        [narrow](NStaticControl& c, std::int64_t n) { c.SetExemplarsPerEpoch(narrow(n)); }, counts);
     Bind().Count<NDynamicControl>(
         samples_, [](const NDynamicControl& c) { return c.samplesPerExemplar; },
         [narrow](NDynamicControl& c, std::int64_t n) { c.SetSamplesPerExemplar(narrow(n)); },
         counts);
-    for (auto [button, mode] : {std::pair{static_, Mode::Static},
-                                std::pair{fixedPoint_, Mode::FixedPoint},
-                                std::pair{trajectory_, Mode::Trajectory}})
+    for (auto [button, mode] :
+         {std::pair{static_, Mode::Static}, std::pair{fixedPoint_, Mode::FixedPoint},
+          std::pair{trajectory_, Mode::Trajectory}})
         Bind().Choice<NDynamicControl, Mode>(button, mode, ModeOf, SetMode);
 }
 

@@ -69,8 +69,7 @@ public:
     void FillControls() override;
 
 protected:
-    ChannelSourcePage(const char* name, const std::vector<SourceButton>& buttons,
-                      QWidget* parent);
+    ChannelSourcePage(const char* name, const std::vector<SourceButton>& buttons, QWidget* parent);
 
     // The group "Channel Properties" and the row of source buttons, to lay out.
     QGroupBox* channelGroup_;

@@ -88,8 +88,9 @@ ChannelSourcePage<S>::ChannelSourcePage(const char* name, const std::vector<Sour
         channels);
     for (QScrollBar* bar : {currentBar_, thruBar_}) {
         bar->setWhatsThis(ExplainControl(
-            *bar, "Scroll to choose the channel; it applies at once to the inspected component "
-                  "and, when it is selected, to the other selected components of its kind."));
+            *bar,
+            "Scroll to choose the channel; it applies at once to the inspected component "
+            "and, when it is selected, to the other selected components of its kind."));
         QObject::connect(bar, &QScrollBar::valueChanged, this,
                          [this, bar](int value) { ScrollTo(bar, value); });
     }
@@ -118,10 +119,11 @@ template <class S>
 void ChannelSourcePage<S>::FillControls() {
     const S* s = DynamicCast<S>(this->GetComponent());
     if (!s) return;
-    const int last = s->channels == 0 ? 0 : static_cast<int>(std::min<std::uint32_t>(
-                                                  s->channels - 1, std::numeric_limits<int>::max()));
-    for (auto [bar, value] : {std::pair{currentBar_, s->currentChannel},
-                              std::pair{thruBar_, s->thruChannel}}) {
+    const int last = s->channels == 0 ? 0
+                                      : static_cast<int>(std::min<std::uint32_t>(
+                                            s->channels - 1, std::numeric_limits<int>::max()));
+    for (auto [bar, value] :
+         {std::pair{currentBar_, s->currentChannel}, std::pair{thruBar_, s->thruChannel}}) {
         const QSignalBlocker quiet(bar);
         bar->setRange(0, last);
         bar->setValue(static_cast<int>(std::min<std::uint32_t>(value, last)));
@@ -158,15 +160,14 @@ template class ChannelSourcePage<NNoise>;
 // ------------------------------------------------------------ FunctionPage
 
 FunctionPage::FunctionPage(QWidget* parent)
-    : ChannelSourcePage<NFunction>(
-          kName,
-          {{"Sine", "sine", &NSinWaveFunction::classRecord},
-           {"Square", "square", &NSquareWaveFunction::classRecord},
-           {"Triangle", "triangle", &NTriangleWaveFunction::classRecord},
-           {"Sawtooth", "sawtooth", &NSawToothFunction::classRecord},
-           {"Impulse", "impulse", &NImpulseFunction::classRecord},
-           {"Impulse 2", "impulse2", &NImpulse2Function::classRecord}},
-          parent) {
+    : ChannelSourcePage<NFunction>(kName,
+                                   {{"Sine", "sine", &NSinWaveFunction::classRecord},
+                                    {"Square", "square", &NSquareWaveFunction::classRecord},
+                                    {"Triangle", "triangle", &NTriangleWaveFunction::classRecord},
+                                    {"Sawtooth", "sawtooth", &NSawToothFunction::classRecord},
+                                    {"Impulse", "impulse", &NImpulseFunction::classRecord},
+                                    {"Impulse 2", "impulse2", &NImpulse2Function::classRecord}},
+                                   parent) {
     auto* wave = new QWidget(this);
     amplitude_ = Field(wave, "amplitude");
     offset_ = Field(wave, "offset");
@@ -269,8 +270,9 @@ FunctionPage::FunctionPage(QWidget* parent)
         Refresh();
     });
     rate_->setWhatsThis(ExplainControl(
-        *rate_, "A whole number from 1 to 10000000, the samples per second that the Frequency "
-                "field counts with; the page keeps it, the component does not."));
+        *rate_,
+        "A whole number from 1 to 10000000, the samples per second that the Frequency "
+        "field counts with; the page keeps it, the component does not."));
 }
 
 void FunctionPage::FillControls() {

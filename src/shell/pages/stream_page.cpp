@@ -120,8 +120,7 @@ StreamPage::StreamPage(QWidget* parent) : NInspector(kName, parent) {
         Reach::Selection);
     for (auto [button, on] : {std::pair{on_, true}, std::pair{off_, false}})
         Bind().Choice<S, bool>(
-            button, on, [](const S& s) { return s.enabled; },
-            [](S& s, bool v) { s.enabled = v; });
+            button, on, [](const S& s) { return s.enabled; }, [](S& s, bool v) { s.enabled = v; });
     for (auto [button, add] : {std::pair{overwrite_, false}, std::pair{accumulate_, true}})
         Bind().Choice<S, bool>(
             button, add, [](const S& s) { return s.accumulate; },
@@ -146,9 +145,10 @@ StreamPage::StreamPage(QWidget* parent) : NInspector(kName, parent) {
             s.InvalidateStream();
         });
     connect(saveAs_, &QPushButton::clicked, this, &StreamPage::SaveAs);
-    saveAs_->setWhatsThis(ExplainControl(
-        *saveAs_, "Writes the inspected component's stream to a file of your choice, "
-                  "rendering it first when it is not rendered yet."));
+    saveAs_->setWhatsThis(
+        ExplainControl(*saveAs_,
+                       "Writes the inspected component's stream to a file of your choice, "
+                       "rendering it first when it is not rendered yet."));
 }
 
 void StreamPage::SaveAs() {
