@@ -32,6 +32,13 @@ std::vector<float> ReadFloats(const fs::path& file) {
     return values;
 }
 
+// The window as it looks, for a person to check the layout.
+void SaveShot(QWidget& window, const char* file) {
+    QApplication::processEvents();
+    const QString path = QString(VELMORA_TEST_OUT) + "/" + file;
+    ASSERT_TRUE(window.grab().toImage().save(path)) << file;
+}
+
 class RunPages : public EditingTest {
 protected:
     void PressPaletteButton(const QString& palette, const char* className) {
@@ -93,6 +100,7 @@ TEST_F(RunPages, ActivationPageSetsCountsOfEverySelectedControllerAndTheDynamicM
     Click(Grip(*still), Qt::ShiftModifier);
     EXPECT_EQ(Tabs(), (QStringList{"Activation", "Engine"})) << "its own page only";
     ASSERT_EQ(Inspector().Component(), moving);
+    SaveShot(Inspector(), "inspector-activation.png");
     EXPECT_TRUE(
         Control<QLineEdit>("samplesPerExemplar")->isVisibleTo(Inspector().Sheet().currentWidget()));
 
@@ -145,6 +153,7 @@ TEST_F(RunPages, StreamPageSwitchesEverySelectedStreamAndSavesItThroughTheDialog
     EXPECT_EQ(Control<QLineEdit>("samples")->text(), "8");
     EXPECT_EQ(Control<QLineEdit>("channels")->text(), "2");
     EXPECT_EQ(Control<QLineEdit>("streamLength")->text(), "16");
+    SaveShot(Inspector(), "inspector-stream.png");
 
     // Save As: the breadboard's name with ".bin" is offered; the stream is
     // rendered and written, one sine period per channel.
@@ -216,6 +225,7 @@ TEST_F(RunPages, FunctionPageChoosesChannelsWaveformsAndRefusesAFrequencyOfNoSam
     const auto& sources = function->ChannelSources();
     const auto source = [&](std::size_t i) { return DynamicCast<NFunctionSource>(sources[i]); };
     EXPECT_FALSE(Control<QPushButton>("sine")->isEnabled()) << "the current channel's waveform";
+    SaveShot(Inspector(), "inspector-function.png");
 
     // Channel 0 alone becomes a square wave that keeps its sine's parameters.
     Tick(Control<QRadioButton>("single"));
@@ -279,6 +289,7 @@ TEST_F(RunPages, NoisePageSetsDistributionsParametersAndLength) {
     const auto source = [&](std::size_t i) { return DynamicCast<NNoiseSource>(sources[i]); };
     EXPECT_EQ(Control<QLineEdit>("variance")->text(), "0.1");
     EXPECT_FALSE(Control<QPushButton>("uniform")->isEnabled());
+    SaveShot(Inspector(), "inspector-noise.png");
 
     Type(Control<QLineEdit>("mean"), "0.5");
     QTest::mouseClick(Control<QPushButton>("gaussian"), Qt::LeftButton);

@@ -51,10 +51,13 @@ private:
 };
 
 // A button that gives the selected channels a new source of its class.
+// Its picture is the curve drawn by shape, y in [-1, 1] for x in [0, 1); its
+// name shows as its tool tip.
 struct SourceButton {
     const char* text;
     const char* objectName;
     const ClassRecord* record;
+    double (*shape)(double x);
 };
 
 // The part the "Function" and "Noise" pages share: which channels an edit

@@ -3,6 +3,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,6 +23,53 @@ QLineEdit* Field(QWidget* parent, const char* name) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     return field;
+}
+
+constexpr QSize kCurveSize{36, 20};
+
+// The curve in black on a clear picture; the button greys it when disabled.
+QIcon CurveIcon(double (*shape)(double)) {
+    QPixmap pixmap(kCurveSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    constexpr int kSteps = 72;
+    const double w = kCurveSize.width() - 4, h = kCurveSize.height() - 4;
+    QPolygonF line;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double x = static_cast<double>(i) / kSteps;
+        line << QPointF(2 + x * w, 2 + (1 - shape(std::min(x, 0.999))) / 2 * h);
+    }
+    painter.drawPolyline(line);
+    return QIcon(pixmap);
+}
+
+// One cycle of each waveform, and the density of each distribution.
+double Sine(double x) {
+    return std::sin(2 * M_PI * x);
+}
+double Square(double x) {
+    return x < 0.5 ? 1 : -1;
+}
+double Triangle(double x) {
+    return (x < 0.5 ? x - 0.25 : 0.75 - x) * 4;
+}
+double Sawtooth(double x) {
+    return (x - 0.5) * 2;
+}
+double Impulse(double x) {
+    return x >= 0.1 && x < 0.13 ? 1 : 0;
+}
+double Impulse2(double x) {
+    if (x >= 0.1 && x < 0.13) return 1;
+    return x >= 0.6 && x < 0.63 ? -1 : 0;
+}
+double Uniform(double x) {
+    return x > 0.2 && x < 0.8 ? 0.4 : -0.9;
+}
+double Bell(double x) {
+    return 1.8 * std::exp(-(x - 0.5) * (x - 0.5) * 40) - 0.9;
 }
 
 }  // namespace
@@ -53,8 +103,11 @@ ChannelSourcePage<S>::ChannelSourcePage(const char* name, const std::vector<Sour
     auto* row = new QHBoxLayout(sourceRow_);
     row->setContentsMargins(0, 0, 0, 0);
     for (const SourceButton& b : buttons) {
-        auto* button = new QPushButton(b.text, sourceRow_);
+        auto* button = new QPushButton(sourceRow_);
         button->setObjectName(b.objectName);
+        button->setToolTip(b.text);
+        button->setIcon(CurveIcon(b.shape));
+        button->setIconSize(kCurveSize);
         row->addWidget(button);
         sourceButtons_.emplace_back(button, b.record);
         const ClassRecord* record = b.record;
@@ -160,14 +213,15 @@ template class ChannelSourcePage<NNoise>;
 // ------------------------------------------------------------ FunctionPage
 
 FunctionPage::FunctionPage(QWidget* parent)
-    : ChannelSourcePage<NFunction>(kName,
-                                   {{"Sine", "sine", &NSinWaveFunction::classRecord},
-                                    {"Square", "square", &NSquareWaveFunction::classRecord},
-                                    {"Triangle", "triangle", &NTriangleWaveFunction::classRecord},
-                                    {"Sawtooth", "sawtooth", &NSawToothFunction::classRecord},
-                                    {"Impulse", "impulse", &NImpulseFunction::classRecord},
-                                    {"Impulse 2", "impulse2", &NImpulse2Function::classRecord}},
-                                   parent) {
+    : ChannelSourcePage<NFunction>(
+          kName,
+          {{"Sine", "sine", &NSinWaveFunction::classRecord, Sine},
+           {"Square", "square", &NSquareWaveFunction::classRecord, Square},
+           {"Triangle", "triangle", &NTriangleWaveFunction::classRecord, Triangle},
+           {"Sawtooth", "sawtooth", &NSawToothFunction::classRecord, Sawtooth},
+           {"Impulse", "impulse", &NImpulseFunction::classRecord, Impulse},
+           {"Impulse 2", "impulse2", &NImpulse2Function::classRecord, Impulse2}},
+          parent) {
     auto* wave = new QWidget(this);
     amplitude_ = Field(wave, "amplitude");
     offset_ = Field(wave, "offset");
@@ -284,8 +338,8 @@ void FunctionPage::FillControls() {
 
 NoisePage::NoisePage(QWidget* parent)
     : ChannelSourcePage<NNoise>(kName,
-                                {{"Uniform", "uniform", &NUniformNoise::classRecord},
-                                 {"Gaussian", "gaussian", &NGaussianNoise::classRecord}},
+                                {{"Uniform", "uniform", &NUniformNoise::classRecord, Uniform},
+                                 {"Gaussian", "gaussian", &NGaussianNoise::classRecord, Bell}},
                                 parent) {
     auto* noise = new QWidget(this);
     mean_ = Field(noise, "mean");
