@@ -155,6 +155,19 @@ TEST_F(RunPages, StreamPageSwitchesEverySelectedStreamAndSavesItThroughTheDialog
     EXPECT_EQ(Control<QLineEdit>("streamLength")->text(), "16");
     SaveShot(Inspector(), "inspector-stream.png");
 
+    // A run moves the stream on; Reset rewinds it and changes nothing stored.
+    auto* control = Place<NStaticControl>(Root(), 100, 600);
+    control->SetExemplarsPerEpoch(3);
+    ASSERT_TRUE(control->Run());
+    ChooseTab("Access");
+    ChooseTab("Stream");
+    EXPECT_EQ(Control<QLineEdit>("currentSample")->text(), "3");
+    Doc().SetModifiedFlag(false);
+    QTest::mouseClick(Control<QPushButton>("reset"), Qt::LeftButton);
+    EXPECT_EQ(function->currentSample, 0u);
+    EXPECT_EQ(Control<QLineEdit>("currentSample")->text(), "0");
+    EXPECT_FALSE(Doc().IsModified());
+
     // Save As: the breadboard's name with ".bin" is offered; the stream is
     // rendered and written, one sine period per channel.
     const fs::path saved = root / "wave.bin";
