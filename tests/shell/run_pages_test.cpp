@@ -168,14 +168,17 @@ TEST_F(RunPages, StreamPageSwitchesEverySelectedStreamAndSavesItThroughTheDialog
     EXPECT_EQ(Control<QLineEdit>("currentSample")->text(), "0");
     EXPECT_FALSE(Doc().IsModified());
 
-    // Save As: the breadboard's name with ".bin" is offered; the stream is
-    // rendered and written, one sine period per channel.
+    // Save As: the breadboard's name with ".bin" is offered, beside it; the
+    // stream is rendered and written, one sine period per channel.
+    dialogs.saveAnswer = QString::fromStdString((root / "run.2024.bb").string());
+    QApplication::setActiveWindow(&Frame());
+    ChooseMenuItem("File", "Save As...");
+    QApplication::setActiveWindow(&Inspector());
     const fs::path saved = root / "wave.bin";
     dialogs.streamAnswer = QString::fromStdString(saved.string());
     QTest::mouseClick(Control<QPushButton>("saveAs"), Qt::LeftButton);
     ASSERT_EQ(dialogs.streamSuggestions.size(), 1u);
-    EXPECT_TRUE(dialogs.streamSuggestions[0].endsWith("/Untitled.bin"))
-        << dialogs.streamSuggestions[0].toStdString();
+    EXPECT_EQ(dialogs.streamSuggestions[0].toStdString(), (root / "run.2024.bin").string());
     EXPECT_EQ(Control<QLineEdit>("fileName")->text(), "wave.bin");
     const std::vector<float> values = ReadFloats(saved);
     ASSERT_EQ(values.size(), 16u);
