@@ -11,7 +11,7 @@ std::span<const ComponentDescription> InputClasses() {
     static const std::vector<ComponentDescription> classes{
         {.record = &NDataSource::classRecord},
         {.record = &NStreamInput::classRecord},
-        {.record = &NMultiChannelStream::classRecord},
+        {.record = &NMultiChannelStream::classRecord, .pages = {kStreamPage}},
         {.record = &NFunctionSource::classRecord},
         {.record = &NSinWaveFunction::classRecord},
         {.record = &NSquareWaveFunction::classRecord},
@@ -28,14 +28,16 @@ std::span<const ComponentDescription> InputClasses() {
          .buttonId = 25409,
          .label = "Noise Input",
          .prompt = "Generates noise input data",
-         .iconId = 25007},
+         .iconId = 25007,
+         .pages = {kNoisePage}},
         {.record = &NFunction::classRecord,
          .palette = "Input",
          .order = 2,
          .buttonId = 25408,
          .label = "Function Input",
          .prompt = "Generates function input data",
-         .iconId = 25006},
+         .iconId = 25006,
+         .pages = {kFunctionPage}},
     };
     return classes;
 }

@@ -3,6 +3,11 @@
 
 namespace velmora {
 
+// The family's Inspector pages, named once for the components and the pages.
+inline constexpr char kStreamPage[] = "Stream";
+inline constexpr char kFunctionPage[] = "Function";
+inline constexpr char kNoisePage[] = "Noise";
+
 // Makes the family's classes and descriptions known.
 void RegisterInputFamily();
 

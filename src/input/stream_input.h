@@ -80,6 +80,7 @@ public:
     bool regenerate = false;
     bool ready = true;
     std::string fileName;  // the user's stream file when not temporary
+    std::string shownFileName;  // the name "Save As..." chose last; not stored
 
     // --- NObject ---
     void Serialize(Archive& ar) override;

@@ -17,6 +17,14 @@ QString QtDialogProvider::SaveFileName(QWidget* parent, const QString& suggested
     return QFileDialog::getSaveFileName(parent, "Save As", suggested);
 }
 
+QString QtDialogProvider::SaveStreamFileName(QWidget* parent, const QString& suggested) {
+    QFileDialog dialog(parent, "Save As", suggested, "Stream files (*.bin);;All files (*)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("bin");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
 QString QtDialogProvider::ExportImageFileName(QWidget* parent, const QString& suggested) {
     const QString png = "PNG image (*.png)";
     const QString svg = "SVG drawing (*.svg)";

@@ -18,6 +18,8 @@ public:
     // An empty answer means the user cancelled.
     virtual QString OpenFileName(QWidget* parent, const QString& folder) = 0;
     virtual QString SaveFileName(QWidget* parent, const QString& suggested) = 0;
+    // Where a stream is saved: a ".bin" name unless the user typed another ending.
+    virtual QString SaveStreamFileName(QWidget* parent, const QString& suggested) = 0;
     // A name ending in ".png" or ".svg", the type the user chose.
     virtual QString ExportImageFileName(QWidget* parent, const QString& suggested) = 0;
     // Asked before unsaved changes would be lost.
@@ -32,6 +34,7 @@ class QtDialogProvider final : public DialogProvider {
 public:
     QString OpenFileName(QWidget* parent, const QString& folder) override;
     QString SaveFileName(QWidget* parent, const QString& suggested) override;
+    QString SaveStreamFileName(QWidget* parent, const QString& suggested) override;
     QString ExportImageFileName(QWidget* parent, const QString& suggested) override;
     SaveAnswer AskToSave(QWidget* parent, const QString& documentName) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;

@@ -16,7 +16,9 @@
 #include "platform/ini_file.h"
 #include "shell/page_bindings.h"
 #include "shell/pages/activation_pages.h"
+#include "shell/pages/control_pages.h"
 #include "shell/pages/framework_pages.h"
+#include "shell/pages/input_pages.h"
 #include "shell/screens.h"
 
 namespace velmora {
@@ -38,6 +40,8 @@ void EnsureFrameworkPages() {
     seeded = true;
     RegisterFrameworkPages();
     RegisterActivationPages();
+    RegisterControlPages();
+    RegisterInputPages();
 }
 
 }  // namespace

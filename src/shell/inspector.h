@@ -17,6 +17,7 @@
 
 namespace velmora {
 
+class DialogProvider;
 class IniFile;
 class InspectorFrame;
 class KWview;
@@ -90,6 +91,9 @@ public:
 
     // The view whose selection the pages' edits may reach; null: none.
     void SetView(const KWview* view) { view_ = view; }
+    // The dialogs pages ask their questions with; null: a page asks nothing.
+    void SetDialogs(DialogProvider* dialogs) { dialogs_ = dialogs; }
+    DialogProvider* Dialogs() const { return dialogs_; }
     std::vector<NObject*> GetSelection() const;
 
     KWInspectorPropSheet& Sheet() { return *sheet_; }
@@ -128,6 +132,7 @@ private:
     QSize emptySize_;  // with the empty page; the size a stored placement gives
     QWidget* placeholder_ = nullptr;
     const KWview* view_ = nullptr;
+    DialogProvider* dialogs_ = nullptr;
     NObject* component_ = nullptr;
     std::vector<NInspector*> pages_;
 };

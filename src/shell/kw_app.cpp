@@ -13,6 +13,7 @@
 #include "input/stream_input.h"
 #include "shell/command_icons.h"
 #include "shell/dialog_provider.h"
+#include "shell/inspector.h"
 #include "shell/main_frame.h"
 #include "shell/qt_display_window.h"
 #include "shell/qt_message_sink.h"
@@ -66,6 +67,7 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     windows_ = std::make_unique<QtWindowFactory>();
     doc_ = std::make_unique<KWdoc>(*reporter_, *windows_);
     frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->Inspector().SetDialogs(dialogs_);
     sink_->SetParentWidget(frame_.get());
     windows_->SetOwner(frame_.get());
     doc_->New();

@@ -100,12 +100,11 @@ public:
     // A text field holding a float.
     template <class T, class S>
     void Float(QLineEdit* field, std::function<float(const T&)> get, S set,
-               Reach reach = Reach::Selection) {
+               Reach reach = Reach::Selection, Apply apply = Apply::WhenDifferent) {
         Explain(field, "A number. " + TakenWhen(reach));
         Field<T, float>(
             field, get, Setter<T, float>(set), [](const QString& text) { return ParseFloat(text); },
-            [](float v) { return QString::number(static_cast<double>(v)); }, reach,
-            Apply::WhenDifferent);
+            [](float v) { return QString::number(static_cast<double>(v)); }, reach, apply);
     }
 
     // A text field holding a whole number within limits.

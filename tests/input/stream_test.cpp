@@ -42,14 +42,14 @@ T* StackOn(NEngine& on, const std::string& name) {
 
 // A controller and a layer of `pes` PEs whose "Activity" is fed by `count`
 // streams stacked one on the other, with a recorder on the last.
-template <class Stream, class Control = NStaticControl>
+template <class Stream, class Control = NStaticControl, class Axon = NAxon>
 struct Fed {
     explicit Fed(std::int32_t pes, std::int32_t exemplars = 1, int count = 1) {
         fs::create_directories(folder.path);
         SetStreamFolder(folder.path);
         control = Place<Control>(d.root(), 600, 200);
         control->SetExemplarsPerEpoch(exemplars);
-        axon = Place<NAxon>(d.root(), 100, 500);
+        axon = Place<Axon>(d.root(), 100, 500);
         EXPECT_TRUE(axon->SetRows(pes));
         stream = StackOn<Stream>(*axon, "Activity");
         NAccess* top = stream;
@@ -60,7 +60,7 @@ struct Fed {
     test::TempDir folder;
     Doc d;
     Control* control;
-    NAxon* axon;
+    Axon* axon;
     Stream* stream;
     Recorder* recorder;
 };
@@ -126,6 +126,40 @@ TEST(Streams, AFixedPointRunConsumesOneSamplePerExemplar) {
     EXPECT_NEAR(f.recorder->seen[4], std::sin(2 * M_PI / 16), 1e-6);
     EXPECT_EQ(f.recorder->seen[5], 0.0f);
     EXPECT_FALSE(f.stream->fixedPoint) << "the run's end leaves fixed-point mode";
+}
+
+TEST(Streams, AHeldSampleIsPresentedAtEverySampleOfItsExemplar) {
+    Fed<NFunction, NDynamicControl> f(1, 10);
+    f.stream->hold = true;
+    // Sample 0 is -1, so that a held sample never looks like no injection.
+    static_cast<NFunctionSource*>(f.stream->ChannelSources()[0])->SetPhaseShift(90);
+    f.control->SetSamplesPerExemplar(3);
+    f.control->SetFixedPoint(true);
+    ASSERT_TRUE(f.control->Run());
+    ASSERT_EQ(f.recorder->seen.size(), 30u);
+    // Exemplar e shows sample e mod 8 at each of its three samples, wrapping after 8.
+    for (int e = 0; e < 10; ++e)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(f.recorder->seen[3 * e + k], std::sin(2 * M_PI * ((e % 8) + 6) / 8), 1e-6)
+                << e << "," << k;
+    EXPECT_EQ(f.stream->currentSample, 2u);
+    EXPECT_FALSE(f.stream->holding) << "the run's end leaves hold";
+    EXPECT_TRUE(f.stream->hold) << "the setting stays";
+}
+
+TEST(Streams, AccumulateAddsToWhatTheNetworkWroteIntoThePoint) {
+    // A bias axon with no input writes its biases into its own "Activity".
+    Fed<NFunction, NStaticControl, NBiasAxon> f(2, 8);
+    f.stream->accumulate = true;
+    const std::vector<float> biases{0.5f, -2.0f};
+    ASSERT_EQ(f.axon->kernel->parameters().size(), biases.size());
+    std::copy(biases.begin(), biases.end(), f.axon->kernel->parameters().begin());
+    ASSERT_TRUE(f.control->Run());
+    ASSERT_EQ(f.recorder->seen.size(), 16u);
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR(f.recorder->seen[2 * i + c], biases[c] + std::sin(2 * M_PI * i / 8), 1e-6)
+                << i << "," << c;
 }
 
 TEST(Streams, ChannelsGrowWithTheirNeighboursSourceAndApplySourceKeepsParameters) {

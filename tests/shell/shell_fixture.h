@@ -32,6 +32,10 @@ public:
         saveSuggestions.push_back(suggested);
         return saveAnswer;
     }
+    QString SaveStreamFileName(QWidget*, const QString& suggested) override {
+        streamSuggestions.push_back(suggested);
+        return streamAnswer;
+    }
     QString ExportImageFileName(QWidget*, const QString& suggested) override {
         exportSuggestions.push_back(suggested);
         return exportAnswer;
@@ -54,12 +58,14 @@ public:
     QString openAnswer;
     QString saveAnswer;
     QString exportAnswer;
+    QString streamAnswer;
     SaveAnswer saveQuestionAnswer = SaveAnswer::Cancel;
     QString pdfPath;
     bool browserInstalled = true;
     std::vector<QString> openFolders;
     std::vector<QString> saveSuggestions;
     std::vector<QString> exportSuggestions;
+    std::vector<QString> streamSuggestions;
     std::vector<QString> askedAbout;
     std::vector<QUrl> openedUrls;
 };
