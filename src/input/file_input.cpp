@@ -364,6 +364,31 @@ void NFile::ReassociateFiles() {
     InvalidateStream();
 }
 
+void NFile::LoadAssociations(const IniFile& settings) {
+    EnsurePrototypes();
+    for (NTranslator* t : prototypeView_) t->LoadAssociations(settings);
+}
+
+void AssociateExtension(NObject& root, const std::string& extension, const ClassRecord& translator,
+                        IniFile& settings) {
+    if (extension.empty()) return;
+    std::vector<NFile*> inputs;
+    root.ForEach([&](NObject& o) {
+        if (auto* f = DynamicCast<NFile>(&o)) inputs.push_back(f);
+    });
+    for (NFile* f : inputs) {
+        f->ReassociateFiles();  // makes every prototype class present
+        for (NTranslator* t : f->Prototypes()) {
+            t->RemoveExtension(extension);
+            if (&t->GetRuntimeClass() == &translator) t->AddExtension(extension);
+        }
+    }
+    for (NFile* f : inputs) {
+        for (NTranslator* t : f->Prototypes()) t->SaveAssociations(settings);
+        f->ReassociateFiles();
+    }
+}
+
 bool NFile::SetBlockEnd(std::uint32_t last, bool newBlock) {
     const std::vector<Block> blocks = Blocks();
     if (blocks.empty() || channels == 0) return false;

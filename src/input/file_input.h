@@ -148,6 +148,8 @@ public:
     const std::vector<NTranslator*>& Prototypes() const { return prototypeView_; }
     // Every file of every block takes the translator its extension names now.
     void ReassociateFiles();
+    // The prototypes take their extensions from the program settings.
+    void LoadAssociations(const IniFile& settings);
     // Names for the channels from the files' column headers ("" where none).
     std::vector<std::string> ChannelLabels() const;
     // The last rendering was refused or cancelled; no run starts.
@@ -162,5 +164,11 @@ private:
     std::size_t currentBlock_ = 0;
     bool failed_ = false;
 };
+
+// "Associate File Type": the extension leaves every translator of every File
+// Input under root and joins those of the class; the lists are saved in the
+// settings and every file is associated again.
+void AssociateExtension(NObject& root, const std::string& extension, const ClassRecord& translator,
+                        IniFile& settings);
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ini_file.h"
+
 namespace velmora {
 
 static_assert(std::endian::native == std::endian::little);
@@ -172,6 +174,27 @@ void NTranslator::AddExtension(std::string_view ext) {
 
 void NTranslator::RemoveExtension(std::string_view ext) {
     std::erase(extensions, Upper(ext));
+}
+
+void NTranslator::LoadAssociations(const IniFile& settings) {
+    const std::optional<std::string> value = settings.Get(kTranslatorsSection, GetRuntimeClass().name);
+    if (!value) return;
+    std::vector<std::string> found;
+    for (std::size_t at = 0; at < value->size() && found.size() < kMaxExtensions;) {
+        const std::size_t end = std::min(value->find(' ', at), value->size());
+        if (end > at) {
+            const std::string ext = Upper(std::string_view(*value).substr(at, end - at));
+            if (std::find(found.begin(), found.end(), ext) == found.end()) found.push_back(ext);
+        }
+        at = end + 1;
+    }
+    if (!found.empty()) extensions = std::move(found);
+}
+
+void NTranslator::SaveAssociations(IniFile& settings) const {
+    std::string value;
+    for (const std::string& e : extensions) value += (value.empty() ? "" : " ") + e;
+    settings.Set(kTranslatorsSection, GetRuntimeClass().name, value);
 }
 
 void NTranslator::CopySettings(const NTranslator& from) {

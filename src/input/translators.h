@@ -37,7 +37,10 @@
 
 namespace velmora {
 
+class IniFile;
 class NFileSource;
+
+inline constexpr const char* kTranslatorsSection = "Translators";
 
 // A decimal number as a text file writes it: optional sign, digits with an
 // optional point, optional exponent ("-0", "+1", "1e-3", ".5"); nothing else,
@@ -104,6 +107,11 @@ public:
     void RemoveExtension(std::string_view ext);
     // Takes over the settings a user gave a translator of the same class.
     virtual void CopySettings(const NTranslator& from);
+    // The extensions kept in the program settings, section "Translators", key
+    // the class name, value the extensions separated by spaces; an empty or
+    // missing value keeps the defaults.
+    void LoadAssociations(const IniFile& settings);
+    void SaveAssociations(IniFile& settings) const;
 
     const std::string& Error() const { return error_; }
     // Names of the selected columns of the file begun, for the channel labels.

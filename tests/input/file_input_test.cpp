@@ -15,6 +15,7 @@
 #include "components/activation/axons.h"
 #include "control/ncontrol.h"
 #include "input/file_input.h"
+#include "platform/ini_file.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -326,6 +327,30 @@ TEST(FileInput, CsvHeadersNameTheChannelsAndNormalisingSpansTheRange) {
     ASSERT_TRUE(f.control->Run());
     EXPECT_EQ(f.input->ChannelLabels(), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(f.recorder->seen, (std::vector<float>{-1, -1, 1, 1}));
+}
+
+TEST(FileInput, AnAssociatedExtensionMovesToItsTranslatorAndStaysInTheSettings) {
+    FileFed f(1);
+    WriteText(f.folder / "data.xyz", "4 5\n");
+    NFileSource* file = f.input->AddFile((f.folder / "data.xyz").string(), "");
+    EXPECT_EQ(file->Translator(), nullptr);  // no translator claims it: it delivers nothing
+    IniFile settings;
+    AssociateExtension(f.d.root(), "xyz", NAsciiTranslator::classRecord, settings);
+    ASSERT_NE(file->Translator(), nullptr);
+    EXPECT_EQ(&file->Translator()->GetRuntimeClass(), &NAsciiTranslator::classRecord);
+    AssociateExtension(f.d.root(), "TXT", NColumnTranslator::classRecord, settings);
+    EXPECT_EQ(settings.Get(kTranslatorsSection, "NAsciiTranslator"), "ASC BAT XYZ");
+    EXPECT_EQ(settings.Get(kTranslatorsSection, "NColumnTranslator"), "COL TAB TXT");
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.recorder->seen, std::vector<float>{4});
+
+    // A new File Input takes them from the settings; an empty value keeps the defaults.
+    settings.Set(kTranslatorsSection, "NBinaryTranslator", "");
+    NFile fresh;
+    fresh.OnCreate();
+    fresh.LoadAssociations(settings);
+    EXPECT_EQ(fresh.Prototypes()[0]->extensions, (std::vector<std::string>{"ASC", "BAT", "XYZ"}));
+    EXPECT_EQ(fresh.Prototypes()[3]->extensions, (std::vector<std::string>{"BIN", "DAT"}));
 }
 
 // Written and read back: the blocks, files and translator settings, and a
