@@ -219,15 +219,16 @@ NObject* NAsciiTranslator::OnCreate() {
 
 void NAsciiTranslator::Begin(std::FILE* file, const std::string& fileName) {
     NTranslator::Begin(file, fileName);
+    bytes_ = BytesLeft(file);
     reader_.Reset(file);
     line_ = 1;
     tokenLine_ = 0;
     token_.clear();
 }
 
-std::uint64_t NAsciiTranslator::SizeEstimate(std::FILE* file) {
+std::uint64_t NAsciiTranslator::SizeEstimate(std::FILE* /*file*/) {
     // Each number takes at least one character and a separator.
-    return BytesLeft(file) / 2 + 1;
+    return bytes_ / 2 + 1;
 }
 
 bool NAsciiTranslator::NextToken() {
@@ -509,7 +510,8 @@ bool NBinaryTranslator::ReadValue(std::FILE* file, float& v) {
     const std::size_t n = std::fread(bytes, 1, 4, file);
     if (n == 4) {
         std::memcpy(&v, bytes, 4);
-        return true;
+        if (std::isfinite(v)) return true;
+        return Refuse(fileName_ + ": value " + std::to_string(counter + 1) + " is not a finite float32.");
     }
     if (n == 0 && !std::ferror(file)) return false;
     if (n == 0) return Refuse(fileName_ + ": the file could not be read.");

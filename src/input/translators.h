@@ -140,6 +140,7 @@ protected:
     // The token as a number, or a refusal naming the file and line.
     bool TokenValue(float& v);
     ByteReader reader_;
+    std::uint64_t bytes_ = 0;  // the file's size when begun
     std::string token_;
     std::uint64_t line_ = 1;
     std::uint64_t tokenLine_ = 0;

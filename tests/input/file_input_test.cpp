@@ -105,6 +105,7 @@ TEST(FileTranslators, ABrokenFileIsRefusedWithItsNameAndPlace) {
         {"table_too_long.bmp", "its colour table has 300 entries"},
         {"pixel_beyond_table.bmp", "a pixel names colour 9 of a table of 4."},
         {"partial.bin", "partial.bin ends within a value: its size is not a multiple of 4 bytes."},
+        {"infinite.bin", "infinite.bin: value 2 is not a finite float32."},
         {"int32.npy", "its values are '<i4', not float32 or float64"},
         {"three_d.npy", "it has 3 dimensions, not 1 or 2"},
         {"short_data.npy", "it holds 20 bytes of values where its shape needs 24"},

@@ -136,6 +136,7 @@ def main():
     write("three.bin", four[:3].tobytes())
     expect("three.bin", four[:3])
     write("partial.bin", four.tobytes()[:6])
+    write("infinite.bin", np.array([1.0, np.inf], dtype="<f4").tobytes())
 
     # NumPy files.
     a = np.array([[1.0, 2.0, 3.0], [4.0, 5.5, -6.0]])
