@@ -1,6 +1,7 @@
 #include "input/translators.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -36,9 +37,11 @@ std::string Upper(std::string_view s) {
 }
 
 // Separators of the text formats; '\r' too, so a CRLF file keeps its last column.
-constexpr bool IsSeparator(int c) {
-    return c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
-}
+constexpr std::array<bool, 256> kSeparator = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', ',', '\t', '\n', '\r'}) table[c] = true;
+    return table;
+}();
 
 // What a message shows of a token read from a file: short, printable.
 std::string Shown(std::string_view token) {
@@ -232,32 +235,51 @@ std::uint64_t NAsciiTranslator::SizeEstimate(std::FILE* /*file*/) {
 }
 
 bool NAsciiTranslator::NextToken() {
-    token_.clear();
-    int c;
+    view_ = {};
+    // Separators up to the token, counting lines.
+    const char* p;
     for (;;) {
-        c = reader_.Get();
-        if (c < 0) {
+        p = reader_.Ahead();
+        const char* const e = reader_.Limit();
+        while (p != e && kSeparator[static_cast<unsigned char>(*p)]) line_ += *p++ == '\n';
+        reader_.Consume(p);
+        if (p != e) break;
+        if (!reader_.Refill()) {
             if (reader_.Failed()) Refuse(fileName_ + ", line " + std::to_string(line_) + ": the file could not be read.");
             return false;
         }
-        if (c == '\n') ++line_;
-        else if (!IsSeparator(c)) break;
     }
     tokenLine_ = line_;
-    do {
-        if (token_.size() >= kMaxToken)
-            return Refuse(fileName_ + ", line " + std::to_string(tokenLine_) + ": a field is longer than " +
-                          std::to_string(kMaxToken) + " characters.");
-        token_.push_back(static_cast<char>(c));
-        c = reader_.Get();
-    } while (c >= 0 && !IsSeparator(c));
-    if (c == '\n') ++line_;
+    // Mostly the token lies whole in the read-ahead; else it is gathered in token_.
+    const char* const start = p;
+    const char* e = reader_.Limit();
+    while (p != e && !kSeparator[static_cast<unsigned char>(*p)]) ++p;
+    if (p != e) {
+        view_ = std::string_view(start, static_cast<std::size_t>(p - start));
+        reader_.Consume(p);
+    } else {
+        token_.assign(start, p);
+        reader_.Consume(p);
+        while (token_.size() <= kMaxToken && reader_.Refill()) {
+            const char* q = reader_.Ahead();
+            e = reader_.Limit();
+            while (q != e && !kSeparator[static_cast<unsigned char>(*q)]) ++q;
+            token_.append(reader_.Ahead(), q);
+            reader_.Consume(q);
+            if (q != e) break;
+        }
+        if (reader_.Failed()) return Refuse(fileName_ + ", line " + std::to_string(line_) + ": the file could not be read.");
+        view_ = token_;
+    }
+    if (view_.size() > kMaxToken)
+        return Refuse(fileName_ + ", line " + std::to_string(tokenLine_) + ": a field is longer than " +
+                      std::to_string(kMaxToken) + " characters.");
     return true;
 }
 
 bool NAsciiTranslator::TokenValue(float& v) {
-    if (ParseNumber(token_, v)) return true;
-    return Refuse(fileName_ + ", line " + std::to_string(tokenLine_) + ": \"" + Shown(token_) + "\" is not a number.");
+    if (ParseNumber(view_, v)) return true;
+    return Refuse(fileName_ + ", line " + std::to_string(tokenLine_) + ": \"" + Shown(view_) + "\" is not a number.");
 }
 
 bool NAsciiTranslator::ReadValue(std::FILE* /*file*/, float& v) {
@@ -316,13 +338,13 @@ void NColumnTranslator::Begin(std::FILE* file, const std::string& fileName) {
     std::size_t bytes = 0;
     bool more = true;
     while (more && tokenLine_ == header) {
-        bytes += token_.size();
+        bytes += view_.size();
         if (columns_.size() >= kMaxColumns || bytes > kMaxHeaderBytes) {
             Refuse(fileName_ + ", line " + std::to_string(header) + ": the header names too many columns.");
             columns_.clear();
             return;
         }
-        columns_.push_back(token_);
+        columns_.emplace_back(view_);
         more = NextToken();
     }
     pending_ = more;  // the first data token is already read
@@ -339,7 +361,9 @@ bool NColumnTranslator::ReadValue(std::FILE* /*file*/, float& v) {
             return false;
         float x;
         if (!TokenValue(x)) return false;
-        const std::uint64_t column = position_++ % columns_.size();
+        // The k-th number belongs to column k mod columns.
+        const std::uint64_t column = position_;
+        if (++position_ == columns_.size()) position_ = 0;
         if (Selected(column)) {
             v = x;
             return true;
@@ -403,6 +427,7 @@ bool NCsvTranslator::NextField(bool& rowEnd) {
         token_.erase(0, first == std::string::npos ? token_.size() : first);
         token_.erase(token_.find_last_not_of(" \t") + 1);
     }
+    view_ = token_;
     rowEnd = c != delimiter_;
     if (c == '\r' && reader_.Peek() == '\n') reader_.Get();
     if (c == '\n' || c == '\r') ++line_;

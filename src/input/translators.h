@@ -61,6 +61,12 @@ public:
         return static_cast<unsigned char>(buffer_[pos_]);
     }
     bool Failed() const { return failed_; }
+    // The bytes read ahead: [Ahead(), Limit()); Consume(p) takes them up to p,
+    // and Refill() reads more once all are taken.
+    const char* Ahead() const { return buffer_.data() + pos_; }
+    const char* Limit() const { return buffer_.data() + end_; }
+    void Consume(const char* to) { pos_ = static_cast<std::size_t>(to - buffer_.data()); }
+    bool Refill() { return pos_ == end_ && Fill(); }
 
 private:
     bool Fill();
@@ -135,13 +141,14 @@ public:
 
 protected:
     bool ReadValue(std::FILE* file, float& v) override;
-    // The next token: false at the end. token_ holds it, tokenLine_ its line.
+    // The next token: false at the end. view_ holds it, tokenLine_ its line.
     bool NextToken();
     // The token as a number, or a refusal naming the file and line.
     bool TokenValue(float& v);
     ByteReader reader_;
     std::uint64_t bytes_ = 0;  // the file's size when begun
-    std::string token_;
+    std::string token_;      // a token read across the read-ahead's end, or a CSV field
+    std::string_view view_;  // the token, in the read-ahead or in token_
     std::uint64_t line_ = 1;
     std::uint64_t tokenLine_ = 0;
 };
@@ -163,7 +170,7 @@ public:
 protected:
     bool ReadValue(std::FILE* file, float& v) override;
     std::vector<std::string> columns_;
-    std::uint64_t position_ = 0;  // numbers read since the header
+    std::uint64_t position_ = 0;  // the column of the next number
     bool pending_ = false;        // the first data token was read with the header
 };
 
