@@ -600,7 +600,7 @@ bool NBitmapTranslator::ReadHeader(std::FILE* file) {
     width_ = width;
     height_ = height;
     bits_ = bits;
-    row_.assign(stride_, 0);
+    pixels_.Reset(file);
     return true;
 }
 
@@ -616,31 +616,43 @@ std::uint64_t NBitmapTranslator::SizeEstimate(std::FILE* /*file*/) {
     return static_cast<std::uint64_t>(width_) * static_cast<std::uint64_t>(rows);
 }
 
-bool NBitmapTranslator::ReadValue(std::FILE* file, float& v) {
+bool NBitmapTranslator::ReadValue(std::FILE* /*file*/, float& v) {
     const std::int64_t rows = height_ < 0 ? -std::int64_t{height_} : height_;
     if (!ready_ || y_ >= rows) return false;
-    if (x_ == 0 && std::fread(row_.data(), 1, row_.size(), file) != row_.size())
-        return Refuse(fileName_ + ": row " + std::to_string(y_ + 1) + " of the bitmap could not be read.");
-    const std::size_t x = static_cast<std::size_t>(x_);
     unsigned grey;
+    bool ok = true;
     if (bits_ <= 8) {
-        unsigned index;
-        if (bits_ == 8) index = row_[x];
-        else if (bits_ == 4) index = (row_[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;  // high half first
-        else index = (row_[x / 8] >> (7 - x % 8)) & 1;
-        if (index >= grey_.size())
+        const std::uint64_t x = static_cast<std::uint64_t>(x_);
+        const unsigned perByte = 8 / bits_;
+        if (x % perByte == 0) {
+            const int c = pixels_.Get();
+            ok = c >= 0;
+            byte_ = static_cast<unsigned>(c);
+        }
+        // Within a byte the leftmost pixel is in the high bits.
+        const unsigned shift = 8 - bits_ * (static_cast<unsigned>(x % perByte) + 1);
+        const unsigned index = (byte_ >> shift) & ((1u << bits_) - 1);
+        if (ok && index >= grey_.size())
             return Refuse(fileName_ + ": a pixel names colour " + std::to_string(index) + " of a table of " +
                           std::to_string(grey_.size()) + ".");
-        grey = grey_[index];
+        grey = ok ? grey_[index] : 0;
     } else {
-        const std::uint8_t* p = row_.data() + x * (bits_ / 8);
-        grey = (p[0] + p[1] + p[2]) / 3u;
+        // Blue, green, red (and a fourth byte at 32 bits).
+        const int blue = pixels_.Get(), green = pixels_.Get(), red = pixels_.Get();
+        const int fourth = bits_ == 32 ? pixels_.Get() : 0;
+        ok = blue >= 0 && green >= 0 && red >= 0 && fourth >= 0;
+        grey = ok ? static_cast<unsigned>(blue + green + red) / 3u : 0;
     }
-    v = static_cast<float>(grey) / 255.0f;
+    const std::int64_t row = y_ + 1;
     if (++x_ == width_) {
+        // Each row is padded to a multiple of 4 bytes.
+        const std::uint64_t used = (static_cast<std::uint64_t>(width_) * bits_ + 7) / 8;
+        for (std::uint64_t i = used; ok && i < stride_; ++i) ok = pixels_.Get() >= 0;
         x_ = 0;
         ++y_;
     }
+    if (!ok) return Refuse(fileName_ + ": row " + std::to_string(row) + " of the bitmap could not be read.");
+    v = static_cast<float>(grey) / 255.0f;
     return true;
 }
 

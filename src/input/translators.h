@@ -221,7 +221,8 @@ protected:
     std::int32_t width_ = 0, height_ = 0;  // height as stored: the row count
     std::uint32_t bits_ = 0;
     std::vector<std::uint8_t> grey_;  // colour table entry -> (r + g + b) / 3
-    std::vector<std::uint8_t> row_;
+    ByteReader pixels_;               // rows are read a buffer at a time, however wide
+    unsigned byte_ = 0;               // the byte of the pixels at x_ (1 and 4 bits)
     std::uint64_t stride_ = 0;
     std::int64_t x_ = 0, y_ = 0;
     bool ready_ = false;

@@ -63,6 +63,11 @@ def bitmap(name, width, height, bits, table, pixels, top_down=False, used=None):
     for row in pixels:
         if bits == 24:
             raw = b"".join(bytes([b, g, r]) for r, g, b in row)
+        elif bits == 32:
+            raw = b"".join(bytes([b, g, r, 255]) for r, g, b in row)
+        elif bits == 1:  # the leftmost pixel in the high bit
+            padded = list(row) + [0] * (-len(row) % 8)
+            raw = bytes(sum(padded[i + k] << (7 - k) for k in range(8)) for i in range(0, len(padded), 8))
         elif bits == 8:
             raw = bytes(row)
         else:  # 4 bits, the high half first
@@ -119,6 +124,13 @@ def main():
     px24 = [[(255, 255, 255), (30, 60, 90)], [(0, 0, 0), (1, 2, 4)]]
     bitmap("rgb24_2x2_top_down.bmp", 2, 2, 24, [], px24, top_down=True)
     expect("rgb24_2x2_top_down.bmp", [grey(p) for row in px24 for p in row])
+    table2 = [(0, 0, 0), (200, 100, 60)]
+    px1 = [[1, 0, 0, 1, 1, 0, 1, 0, 1, 1]]
+    bitmap("two_colours_10x1.bmp", 10, 1, 1, table2, px1)
+    expect("two_colours_10x1.bmp", [grey(table2[i]) for row in px1 for i in row])
+    px32 = [[(9, 9, 10)], [(255, 254, 1)]]
+    bitmap("rgb32_1x2.bmp", 1, 2, 32, [], px32)
+    expect("rgb32_1x2.bmp", [grey(p) for row in px32 for p in row])
     good = bitmap("scratch.bmp", 4, 2, 8, table256, px8)
     os.remove(os.path.join(OUT, "scratch.bmp"))
     write("truncated.bmp", good[:-3])
