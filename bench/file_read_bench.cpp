@@ -5,13 +5,15 @@
 // channels at a time written to a stream file. It reads the whole file; a
 // File Input itself stops at the stream's limit of about a million values.
 //
-// Each side runs three times; the ratio of their fastest runs, loadtxt / ours,
-// is printed at the end. Without NumPy (Debian's
+// Each side runs three times; the ratios of their fastest runs, loadtxt / ours,
+// are printed at the end, in elapsed time and in processor time (the second
+// is steadier on a machine that others share). Without NumPy (Debian's
 // python3-numpy) the peer is skipped with a message.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +55,17 @@ const fs::path& DataFile() {
     return path;
 }
 
-double oursSeconds = 0.0, peerSeconds = 0.0;
+double oursSeconds = 0.0, peerSeconds = 0.0, oursCpu = 0.0, peerCpu = 0.0;
+
+double ProcessSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Fastest(double best, double now) {
+    return best == 0.0 ? now : std::min(best, now);
+}
 
 void BM_FileInputReadsColumns(benchmark::State& state) {
     const fs::path& path = DataFile();
@@ -61,6 +73,7 @@ void BM_FileInputReadsColumns(benchmark::State& state) {
     std::uint64_t values = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
         NFileSource source;
         source.OnCreate();
         source.path = path.string();
@@ -83,7 +96,8 @@ void BM_FileInputReadsColumns(benchmark::State& state) {
         if (!source.Error().empty()) state.SkipWithError(source.Error().c_str());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        oursSeconds = oursSeconds == 0.0 ? seconds : std::min(oursSeconds, seconds);
+        oursSeconds = Fastest(oursSeconds, seconds);
+        oursCpu = Fastest(oursCpu, ProcessSeconds() - cpuStart);
     }
     fs::remove(out);
     state.counters["values"] = static_cast<double>(values);
@@ -99,17 +113,19 @@ void BM_NumpyLoadtxt(benchmark::State& state) {
         }
         return;
     }
-    const std::string command = "/usr/bin/python3 -c \"import numpy, time; t = time.perf_counter(); "
+    const std::string command = "/usr/bin/python3 -c \"import numpy, time; "
+                                "t, c = time.perf_counter(), time.process_time(); "
                                 "a = numpy.loadtxt('" + path.string() + "', skiprows=1, dtype=numpy.float32); "
-                                "print(time.perf_counter() - t, a.size)\"";
+                                "print(time.perf_counter() - t, time.process_time() - c, a.size)\"";
     for (auto _ : state) {
         std::FILE* p = ::popen(command.c_str(), "r");
-        double seconds = 0.0, size = 0.0;
-        if (!p || std::fscanf(p, "%lf %lf", &seconds, &size) != 2) state.SkipWithError("loadtxt failed");
+        double seconds = 0.0, cpu = 0.0, size = 0.0;
+        if (!p || std::fscanf(p, "%lf %lf %lf", &seconds, &cpu, &size) != 3) state.SkipWithError("loadtxt failed");
         if (p) ::pclose(p);
         state.SetIterationTime(seconds);
         state.counters["values"] = size;
-        peerSeconds = peerSeconds == 0.0 ? seconds : std::min(peerSeconds, seconds);
+        peerSeconds = Fastest(peerSeconds, seconds);
+        peerCpu = Fastest(peerCpu, cpu);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
 }
@@ -125,8 +141,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove(DataFile(), ec);
     if (oursSeconds > 0.0 && peerSeconds > 0.0)
-        std::printf("Reading 100 MB of columns: loadtxt %.2f s, File Input %.2f s, ratio %.2fx (target >= 2x)\n",
-                    peerSeconds, oursSeconds, peerSeconds / oursSeconds);
+        std::printf("Reading 100 MB of columns: loadtxt %.2f s, File Input %.2f s, ratio %.2fx (target >= 2x); "
+                    "processor time %.2f s and %.2f s, ratio %.2fx\n",
+                    peerSeconds, oursSeconds, peerSeconds / oursSeconds, peerCpu, oursCpu, peerCpu / oursCpu);
     else
         std::printf("No ratio: a side was skipped.\n");
     return 0;

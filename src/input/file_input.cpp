@@ -102,14 +102,9 @@ std::uint64_t NFileSource::SizeEstimate() {
     return estimate_;
 }
 
-bool NFileSource::Next(float& v) {
-    if (!file_ || !translator_ || !error_.empty()) return false;
-    if (!translator_->Next(file_, v)) {
-        if (!translator_->Error().empty()) error_ = translator_->Error();
-        return false;
-    }
-    output = v;
-    return true;
+bool NFileSource::Exhausted() {
+    if (!translator_->Error().empty()) error_ = translator_->Error();
+    return false;
 }
 
 float NFileSource::NextValue() {

@@ -42,7 +42,12 @@ public:
     virtual bool Open(const std::string& filePath);
 
     // The next value: false at the end of the file or when it was refused.
-    virtual bool Next(float& v);
+    virtual bool Next(float& v) {
+        if (!file_ || !translator_ || !error_.empty()) return false;
+        if (!translator_->Next(file_, v)) return Exhausted();
+        output = v;
+        return true;
+    }
     void ResetFile();
     void Close();
     // The first prototype claiming the extension gives the translator's class;
@@ -56,6 +61,8 @@ public:
     static std::string ExtensionOf(const std::string& name);
 
 protected:
+    // The translator delivered nothing more: a refusal becomes the file's error.
+    bool Exhausted();
     std::unique_ptr<NTranslator> translator_;
     std::FILE* file_ = nullptr;
     std::uint64_t estimate_ = 0;

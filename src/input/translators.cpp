@@ -69,7 +69,49 @@ std::uint16_t U16(const std::uint8_t* p) {
 
 }  // namespace
 
+namespace {
+
+// Powers of ten that float holds exactly.
+constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// Most numbers in data files have a few digits and a small exponent: their
+// digits m and power of ten k are exact floats, so m * 10^k (or m / 10^-k)
+// rounds once, to the float nearest the decimal, as from_chars does. Reads
+// such a number from p on and answers where it ends; null for anything else,
+// which takes the general way.
+const char* ShortDecimal(const char* p, const char* const e, float& value) {
+    bool negative = false;
+    if (p != e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    std::uint32_t m = 0;
+    int fraction = 0;
+    bool digits = false;
+    for (; p != e && *p >= '0' && *p <= '9'; ++p, digits = true)
+        if ((m = m * 10 + static_cast<std::uint32_t>(*p - '0')) > (1u << 24)) return nullptr;
+    if (p != e && *p == '.')
+        for (++p; p != e && *p >= '0' && *p <= '9'; ++p, ++fraction, digits = true)
+            if ((m = m * 10 + static_cast<std::uint32_t>(*p - '0')) > (1u << 24)) return nullptr;
+    if (!digits) return nullptr;
+    int exponent = 0;
+    if (p != e && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool down = false;
+        if (p != e && (*p == '+' || *p == '-')) down = *p++ == '-';
+        if (p == e || *p < '0' || *p > '9') return nullptr;
+        for (; p != e && *p >= '0' && *p <= '9'; ++p)
+            if ((exponent = exponent * 10 + (*p - '0')) > 99) return nullptr;
+        if (down) exponent = -exponent;
+    }
+    const int k = exponent - fraction;
+    if (k < -10 || k > 10) return nullptr;
+    const float f = k < 0 ? static_cast<float>(m) / kPow10[-k] : static_cast<float>(m) * kPow10[k];
+    value = negative ? -f : f;
+    return p;
+}
+
+}  // namespace
+
 bool ParseNumber(std::string_view t, float& value) {
+    if (ShortDecimal(t.data(), t.data() + t.size(), value) == t.data() + t.size()) return true;
     // from_chars takes no '+'; a second sign after it is no number.
     if (!t.empty() && t.front() == '+') {
         t.remove_prefix(1);
@@ -95,7 +137,7 @@ bool ParseNumber(std::string_view t, float& value) {
 
 void ByteReader::Reset(std::FILE* file) {
     file_ = file;
-    if (buffer_.empty()) buffer_.resize(1 << 16);
+    if (buffer_.empty()) buffer_.resize(1 << 18);
     pos_ = end_ = 0;
     failed_ = false;
 }
@@ -152,7 +194,7 @@ bool NTranslator::ReadValue(std::FILE* /*file*/, float& /*v*/) {
     return false;
 }
 
-bool NTranslator::Next(std::FILE* file, float& v) {
+bool NTranslator::NextInSegment(std::FILE* file, float& v) {
     if (!error_.empty()) return false;
     for (;;) {
         // With segmentation, values offset+1 .. offset+duration are delivered.
@@ -250,9 +292,17 @@ bool NAsciiTranslator::NextToken() {
         }
     }
     tokenLine_ = line_;
-    // Mostly the token lies whole in the read-ahead; else it is gathered in token_.
     const char* const start = p;
     const char* e = reader_.Limit();
+    // Mostly a short number, read as it is found.
+    if (const char* end = ShortDecimal(p, e, number_); end && end != e && kSeparator[static_cast<unsigned char>(*end)]) {
+        view_ = std::string_view(start, static_cast<std::size_t>(end - start));
+        reader_.Consume(end);
+        haveNumber_ = true;
+        return true;
+    }
+    haveNumber_ = false;
+    // Mostly the token lies whole in the read-ahead; else it is gathered in token_.
     while (p != e && !kSeparator[static_cast<unsigned char>(*p)]) ++p;
     if (p != e) {
         view_ = std::string_view(start, static_cast<std::size_t>(p - start));
@@ -278,6 +328,10 @@ bool NAsciiTranslator::NextToken() {
 }
 
 bool NAsciiTranslator::TokenValue(float& v) {
+    if (haveNumber_) {
+        v = number_;
+        return true;
+    }
     if (ParseNumber(view_, v)) return true;
     return Refuse(fileName_ + ", line " + std::to_string(tokenLine_) + ": \"" + Shown(view_) + "\" is not a number.");
 }
@@ -428,6 +482,7 @@ bool NCsvTranslator::NextField(bool& rowEnd) {
         token_.erase(token_.find_last_not_of(" \t") + 1);
     }
     view_ = token_;
+    haveNumber_ = false;
     rowEnd = c != delimiter_;
     if (c == '\r' && reader_.Peek() == '\n') reader_.Get();
     if (c == '\n' || c == '\r') ++line_;

@@ -106,7 +106,13 @@ public:
 
     // The next value, segmentation applied: false at the end of the data or
     // when the file was refused (then Error() says why).
-    bool Next(std::FILE* file, float& v);
+    bool Next(std::FILE* file, float& v) {
+        if (segment || !error_.empty()) return NextInSegment(file, v);
+        if (!ReadValue(file, v)) return false;
+        ++counter;
+        value = v;
+        return true;
+    }
 
     bool HasExtension(std::string_view ext) const;
     void AddExtension(std::string_view ext);
@@ -126,6 +132,7 @@ public:
 protected:
     // The next value of the file, before segmentation.
     virtual bool ReadValue(std::FILE* file, float& v);
+    bool NextInSegment(std::FILE* file, float& v);
     // Refuses the file: reading stops with this message.
     bool Refuse(const std::string& what);
     std::string fileName_;
@@ -149,6 +156,8 @@ protected:
     std::uint64_t bytes_ = 0;  // the file's size when begun
     std::string token_;      // a token read across the read-ahead's end, or a CSV field
     std::string_view view_;  // the token, in the read-ahead or in token_
+    float number_ = 0.0f;    // its value, when haveNumber_ (read with the token)
+    bool haveNumber_ = false;
     std::uint64_t line_ = 1;
     std::uint64_t tokenLine_ = 0;
 };

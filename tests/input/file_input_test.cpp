@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <random>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +152,24 @@ TEST(FileTranslators, NumbersAreReadTheSameWayInEveryLocale) {
         }
     }
     std::setlocale(LC_ALL, before.c_str());
+}
+
+// Short decimals take a quicker way than other numbers: they must come out as
+// the library's correctly rounded parser reads them, to the bit.
+TEST(FileTranslators, ShortDecimalsReadAsTheGeneralParserReadsThem) {
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> magnitude(-12.0, 12.0);
+    const char* formats[] = {"%.*g", "%.*f", "%.*e", "%.*E"};
+    char text[64];
+    for (int i = 0; i < 200000; ++i) {
+        const double x = std::pow(10.0, magnitude(random)) * (i % 2 ? -1 : 1);
+        std::snprintf(text, sizeof text, formats[i % 4], i % 9, x);
+        float want = 0.0f, got = 0.0f;
+        const auto [end, ec] = std::from_chars(text, text + std::strlen(text), want);
+        if (ec != std::errc() || *end != '\0') continue;
+        ASSERT_TRUE(ParseNumber(text, got)) << text;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+    }
 }
 
 TEST(FileTranslators, SegmentationAndColumnSelection) {
