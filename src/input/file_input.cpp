@@ -449,11 +449,7 @@ NFileSource* NFile::DirectBinaryFile() const {
 void NFile::Generate() {
     failed_ = false;
     if (NFileSource* direct = DirectBinaryFile(); direct && channels != 0) {
-        if (!temporary && fileName == direct->path) {
-            NMultiChannelStream::Generate();
-            return;
-        }
-        // Checked like any other file: whole samples of float32 values.
+        // Checked like any other file, each time: whole samples of float32 values.
         std::error_code ec;
         const std::uintmax_t size = std::filesystem::file_size(direct->path, ec);
         std::FILE* probe = ec ? nullptr : OpenRegularForReading(direct->path);
@@ -462,7 +458,10 @@ void NFile::Generate() {
         } else {
             std::fclose(probe);
             if (size != 0 && size % sampleSize == 0) {
-                UseSavedStream(direct->path);
+                if (!temporary && fileName == direct->path)
+                    NMultiChannelStream::Generate();
+                else
+                    UseSavedStream(direct->path);  // which renders through here again
                 return;
             }
             ShowMessage("The file " + direct->path + " holds " + std::to_string(size) +
