@@ -341,6 +341,18 @@ TEST(FileInput, RenderingTellsItsProgressAndCanBeCancelled) {
     EXPECT_EQ(f.input->length, 10000u);
 }
 
+// Memory stays bounded by the stream: a larger file fills it and says so.
+TEST(FileInput, AFileLargerThanTheStreamFillsItAndSaysSo) {
+    FileFed f(1);
+    std::string text;
+    for (std::uint32_t i = 0; i <= NStreamInput::kMaxValues; ++i) text += "1\n";
+    WriteText(f.folder / "large.txt", text);
+    f.input->AddFile((f.folder / "large.txt").string(), "");
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.input->length, NStreamInput::kMaxValues);
+    EXPECT_TRUE(f.Said("The stream holds at most 1048570 samples; the rest of the file data has been ignored."));
+}
+
 TEST(FileInput, CsvHeadersNameTheChannelsAndNormalisingSpansTheRange) {
     FileFed f(2, 2);
     f.input->AddFile(InputFixture("semicolon_header.csv"), "");
