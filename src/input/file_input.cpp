@@ -514,9 +514,11 @@ void NFile::WriteStream() {
         std::uint32_t missing = 0;
         got = 0;
         for (std::uint32_t c = 0; c < channels; ++c) {
-            auto* block = static_cast<NFileSourceContainer*>(sources[c]);
+            // A channel whose source is no block (a damaged file) reads 0, as a block without files.
+            auto* block = c < sources.size() ? DynamicCast<NFileSourceContainer>(sources[c]) : nullptr;
             float v = 0.0f;
-            if (block && block->Next(v)) {
+            if (!block) {
+            } else if (block->Next(v)) {
                 got += block->HasFiles() ? 1 : 0;
             } else {
                 ++missing;

@@ -19,6 +19,7 @@
 #include "components/activation/axons.h"
 #include "control/ncontrol.h"
 #include "input/file_input.h"
+#include "input/sources.h"
 #include "platform/ini_file.h"
 #include "support/test_support.h"
 
@@ -285,6 +286,11 @@ TEST(FileInput, BlocksDealTheirFilesOutAndABlockWithoutFilesGivesZeros) {
     ASSERT_TRUE(f.input->SetBlockEnd(2, false));
     ASSERT_EQ(f.input->Blocks().size(), 1u);
     EXPECT_EQ(f.input->Blocks()[0].source->refCount, 3u);
+    // A channel whose source is no block, as a damaged file could give, reads 0.
+    f.input->SetChannelSource(2, f.input->CreateSource(NSinWaveFunction::classRecord));
+    f.recorder->seen.clear();
+    ASSERT_TRUE(f.control->Run());
+    EXPECT_EQ(f.recorder->seen, (std::vector<float>{1, 2, 0, 3, 4, 0}));
 }
 
 TEST(FileInput, ABinaryFileOverEveryChannelIsTheStreamWhenItHoldsWholeSamples) {
