@@ -1,6 +1,9 @@
-// Writes the bundled breadboard examples/sine.bb through the core: a Function
+// Writes the bundled breadboards through the core. examples/sine.bb: a Function
 // Input (one sine period over 20 samples) feeding a 1-3-1 network with fixed
 // weights under an Activation Controller that runs one epoch of 20 exemplars.
+// examples/clusters.bb: a File Input reading the four measurements of
+// clusters.csv (beside it; its class columns are not selected) into a 4-3
+// network with fixed weights, one epoch of its 150 rows.
 // Usage: make_examples FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "components/activation/synapses.h"
 #include "control/ncontrol.h"
 #include "framework/connector.h"
+#include "input/file_input.h"
 #include "input/sources.h"
 #include "platform/display_window.h"
 #include "platform/files.h"
@@ -78,6 +82,40 @@ bool Sine(const std::filesystem::path& path) {
     return WriteFileAtomically(path, bytes) == 0;
 }
 
+bool Clusters(const std::filesystem::path& path) {
+    RecordingMessageSink sink;
+    FakeClock clock;
+    MessageReporter reporter{sink, clock};
+    HeadlessWindowFactory windows;
+    KWdoc doc{reporter, windows};
+    doc.New();
+    NObject& root = *doc.GetRoot();
+    auto* control = Place<NStaticControl>(root, 100, 150);
+    control->SetEpochs(1);
+    control->SetExemplarsPerEpoch(150);
+    auto* in = Place<NAxon>(root, 100, 300);
+    auto* s1 = Place<NFullSynapse>(root, 250, 300);
+    auto* out = Place<NSigmoidAxon>(root, 400, 300);
+    if (!in->SetRows(4) || !out->SetRows(3)) return false;
+    if (!Cable(*in, *s1) || !Cable(*s1, *out)) return false;
+    s1->kernel->setParameters(std::vector<float>{0.4f, -0.3f, -0.2f, -0.5f, -0.1f, 0.3f, 0.1f, 0.2f,
+                                                 -0.4f, 0.1f, 0.4f, 0.6f});
+    out->kernel->setParameters(std::vector<float>{0.5f, -0.2f, -1.5f});
+    auto* file = new NFile;
+    file->OnCreate();
+    in->AddChild(file);
+    file->SelectAccessName("Activity");
+    // Found beside the breadboard when velmora-run runs in its folder.
+    NFileSource* csv = file->AddFile("clusters.csv", "clusters.csv");
+    auto* columns = csv ? DynamicCast<NColumnTranslator>(csv->Translator()) : nullptr;
+    if (file->channels != 4 || !columns) return false;
+    for (std::size_t c = 4; c < 7; ++c) columns->SetSelected(c, false);
+    std::printf("controller %d, input %d, output %d, file input %d\n", control->magicNumber, in->magicNumber,
+                out->magicNumber, file->magicNumber);
+    const std::vector<std::uint8_t> bytes = doc.SaveBytes();
+    return WriteFileAtomically(path, bytes) == 0;
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -87,5 +125,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     velmora::RegisterAllFamilies();
-    return velmora::Sine(std::filesystem::path(argv[1]) / "sine.bb") ? 0 : 1;
+    const std::filesystem::path folder(argv[1]);
+    return velmora::Sine(folder / "sine.bb") && velmora::Clusters(folder / "clusters.bb") ? 0 : 1;
 }

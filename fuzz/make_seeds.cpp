@@ -1,7 +1,9 @@
 // Writes the archive fuzzer's own seeds through the core: breadboards that
 // hold every class the program has (every axon kind, every synapse, a delayed
 // and an arbitrary synapse, cables with bend points, stacked access
-// components, a controller, an arrow). Usage: make_fuzz_seeds FOLDER
+// components, a controller, input streams of every source kind, a File Input
+// with two blocks and a file of every translator, an arrow).
+// Usage: make_fuzz_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
+#include "input/file_input.h"
 #include "input/sources.h"
 #include "platform/display_window.h"
 #include "platform/files.h"
@@ -142,6 +145,20 @@ bool EveryClass(const std::filesystem::path& path) {
     noise->SetCurrentChannel(1);
     noise->ApplySource(NGaussianNoise::classRecord);
     noise->accumulate = true;
+    // A File Input of two blocks, with files of every translator (none of them
+    // exists, so a fuzzed breadboard reads nothing from the disk).
+    auto* file = StackAccess<NFile>(*axons[8], "Activity");
+    if (file->channels != 4 || !file->SetBlockEnd(1, true)) return false;
+    file->GoToBlock(0);
+    for (const char* name : {"a.txt", "b.col"}) file->AddFile(name, name);
+    file->GoToBlock(1);
+    for (const char* name : {"c.csv", "d.npy", "e.bmp", "f.bin", "g.unknown"}) file->AddFile(name, name);
+    const auto blocks = file->Blocks();
+    auto* columns = static_cast<NFileSource*>(blocks[0].source->Files()[1])->Translator();
+    if (auto* c = DynamicCast<NColumnTranslator>(columns)) c->SetSelected(1, false);
+    columns->segment = true;
+    columns->offset = 2;
+    columns->duration = 5;
     Place<ArrowObject>(*axons[3], 0, 0);
     return Write(path, h.doc);
 }

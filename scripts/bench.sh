@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ with the configuration the README's
 # commands build (RelWithDebInfo) and runs the forward throughput comparison
-# with FANN. Extra arguments go to Google Benchmark.
+# with FANN, the run loop and file reading against NumPy's loadtxt. Extra
+# arguments go to Google Benchmark.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=scripts/common.sh
 source scripts/common.sh
-install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev libcli11-dev
+install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev libcli11-dev python3-numpy
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON \
   -DVELMORA_TESTS=OFF -DVELMORA_GUI=OFF > /dev/null
-cmake --build build-bench -j2 --target forward_bench run_loop_bench
+cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_bench
 # Repetitions of the benchmarks run interleaved in random order, so that a
 # machine slowing down or speeding up touches both sides of each ratio alike.
 ./build-bench/bench/forward_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
@@ -17,3 +18,5 @@ cmake --build build-bench -j2 --target forward_bench run_loop_bench
 # The run loop against the same kernels fired directly (64-32-10).
 ./build-bench/bench/run_loop_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
+# Reading a 100 MB column-format text file against NumPy's loadtxt; prints the ratio.
+./build-bench/bench/file_read_bench "$@"

@@ -18,7 +18,8 @@ packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev 
           xvfb xdotool)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
 # passes in CI. The time limit, per target, only guards against a slow
-# machine: three targets keep the stage within about six minutes.
+# machine: the three large targets keep the stage within about six minutes,
+# the data-file readers add about a minute.
 fuzz_seconds="${VELMORA_FUZZ_SECONDS:-100}"
 fuzz_runs="${VELMORA_FUZZ_RUNS:-25000}"
 fuzz_seed="${VELMORA_FUZZ_SEED:-1}"
@@ -114,17 +115,31 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/tests/velmora_ru
 banner "(d) fuzz targets of build-asan/"
 # Every fuzz target NAME is fuzz/NAME_fuzzer.cpp, built as NAME_fuzzer, with
 # its committed seeds in fuzz/seeds/NAME/; each runs in turn below.
-fuzz_targets=(archive settings layout)
+fuzz_targets=(archive settings layout text csv binary bitmap numpy)
 # Seeds a target takes besides its own folder.
 extra_seeds() {
     case "$1" in
         archive) echo tests/fixtures/*.bb examples/*.bb ;;
+        text) echo tests/input/fixtures/*.txt tests/input/fixtures/*.col ;;
+        csv) echo tests/input/fixtures/*.csv ;;
+        binary) echo tests/input/fixtures/*.bin ;;
+        bitmap) echo tests/input/fixtures/*.bmp ;;
+        numpy) echo tests/input/fixtures/*.npy ;;
+    esac
+}
+# The data-file readers are small: a fifth of the runs covers them, and keeps
+# the stage short.
+runs_of() {
+    case "$1" in
+        text | csv | binary | bitmap | numpy) echo $((fuzz_runs / 5)) ;;
+        *) echo "$fuzz_runs" ;;
     esac
 }
 artifacts_root="$root/build-asan/fuzz-artifacts"
 rm -rf "$artifacts_root"
 for target in "${fuzz_targets[@]}"; do
-    banner "(d) ${target}_fuzzer: ${fuzz_runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
+    runs="$(runs_of "$target")"
+    banner "(d) ${target}_fuzzer: ${runs} runs from seed ${fuzz_seed}, at most ${fuzz_seconds}s"
     corpus="$(mktemp -d "${TMPDIR:-/tmp}/velmora-corpus.XXXXXX")"
     shopt -s nullglob
     # shellcheck disable=SC2046  # the extra seeds are globs
@@ -142,7 +157,7 @@ for target in "${fuzz_targets[@]}"; do
     mkdir -p "$artifacts"
     fuzz_log="build-asan/fuzz-${target}-output.log"
     if ! "build-asan/fuzz/${target}_fuzzer" \
-            -seed="$fuzz_seed" -runs="$fuzz_runs" -max_total_time="$fuzz_seconds" \
+            -seed="$fuzz_seed" -runs="$runs" -max_total_time="$fuzz_seconds" \
             -max_len="$max_len" -timeout=25 -rss_limit_mb=2048 \
             -print_final_stats=1 -artifact_prefix="$artifacts/" \
             "$corpus" >"$fuzz_log" 2>&1; then

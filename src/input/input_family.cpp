@@ -1,6 +1,7 @@
 #include "input/input_family.h"
 
 #include "framework/component_description.h"
+#include "input/file_input.h"
 #include "input/sources.h"
 
 namespace velmora {
@@ -30,6 +31,23 @@ std::span<const ComponentDescription> InputClasses() {
          .prompt = "Generates noise input data",
          .iconId = 25007,
          .pages = {kNoisePage}},
+        {.record = &NTranslator::classRecord},
+        {.record = &NAsciiTranslator::classRecord},
+        {.record = &NColumnTranslator::classRecord},
+        {.record = &NCsvTranslator::classRecord},
+        {.record = &NBinaryTranslator::classRecord},
+        {.record = &NBitmapTranslator::classRecord},
+        {.record = &NNumpyTranslator::classRecord},
+        {.record = &NFileSource::classRecord},
+        {.record = &NZeroFile::classRecord},
+        {.record = &NFileSourceContainer::classRecord},
+        {.record = &NFile::classRecord,
+         .palette = "Input",
+         .order = 3,
+         .buttonId = 25410,
+         .label = "File Input",
+         .prompt = "Read diskette files as input data",
+         .iconId = 25008},
         {.record = &NFunction::classRecord,
          .palette = "Input",
          .order = 2,

@@ -32,8 +32,8 @@ std::filesystem::path& Folder() {
     return folder;
 }
 
-// A file of the user's, read only when it is a regular file: opening a pipe
-// or a device named in a breadboard must not block or read without end.
+}  // namespace
+
 std::FILE* OpenRegularForReading(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -47,8 +47,6 @@ std::FILE* OpenRegularForReading(const std::string& path) {
     if (!f) ::close(fd);
     return f;
 }
-
-}  // namespace
 
 std::string DefaultStreamFileName(const std::string& documentPath) {
     std::filesystem::path p = documentPath.empty() ? std::filesystem::path("Untitled") : std::filesystem::path(documentPath);

@@ -33,6 +33,10 @@ class NMultiChannelStream;
 void SetStreamFolder(const std::filesystem::path& folder);
 std::filesystem::path StreamFolder();
 
+// A file of the user's, opened for reading only when it is a regular file (a
+// pipe or a device named in a breadboard is never waited on); null otherwise.
+std::FILE* OpenRegularForReading(const std::string& path);
+
 // The name "Save As..." offers for a stream of the document at documentPath:
 // its extension replaced by ".bin" ("Untitled.bin" without a document).
 std::string DefaultStreamFileName(const std::string& documentPath);
@@ -181,6 +185,10 @@ public:
     void SetRangeMode(bool range);
     const std::vector<NDataSource*>& ChannelSources() const { return channelSources_; }
     std::size_t SourceCount() const;
+
+protected:
+    std::vector<NDataSource*>& MutableChannelSources() { return channelSources_; }
+    const NObList& Sources() const { return *sourceList_; }
 
 private:
     void RebuildSelection();

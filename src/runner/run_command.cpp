@@ -17,6 +17,7 @@
 #include "control/run_session.h"
 #include "framework/access.h"
 #include "framework/npalette_view.h"
+#include "input/file_input.h"
 #include "input/stream_input.h"
 #include "platform/app_folders.h"
 #include "platform/display_window.h"
@@ -208,6 +209,14 @@ void ShowProgress(std::ostream& err, const NStaticControl& c, std::uint64_t samp
     err << line << std::flush;
 }
 
+// A File Input reading its files before the run: samples so far, of at most.
+void ShowReading(std::ostream& err, std::uint64_t samples, std::uint64_t most) {
+    char line[160];
+    std::snprintf(line, sizeof line, "\rreading file data: %llu samples (of at most %llu)   ",
+                  static_cast<unsigned long long>(samples), static_cast<unsigned long long>(std::max(samples, most)));
+    err << line << std::flush;
+}
+
 }  // namespace
 
 int RunBreadboard(const RunOptions& options, std::ostream& out, std::ostream& err) {
@@ -293,6 +302,19 @@ int RunBreadboard(const RunOptions& options, std::ostream& out, std::ostream& er
     CsvWriter writer(watches, csvFile.is_open() ? &csvFile : nullptr, every, control);
     writer.WriteHeader();
     control.observer = &writer;
+
+    // Reading a large data file shows its progress, and Ctrl+C cancels it.
+    const bool showProgress = options.progress && !options.quiet;
+    root.ForEach([&](NObject& o) {
+        if (auto* input = DynamicCast<NFile>(&o))
+            input->progress = [&err, &errMutex, showProgress](std::uint64_t samples, std::uint64_t most) {
+                if (showProgress) {
+                    std::lock_guard lock(errMutex);
+                    ShowReading(err, samples, most);
+                }
+                return interrupted == 0;
+            };
+    });
 
     bool wasInterrupted = false;
     bool prepared = true;

@@ -15,6 +15,7 @@
 #include "components/activation/synapses.h"
 #include "control/ncontrol.h"
 #include "runner/commands.h"
+#include "runner/run_command.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -179,6 +180,39 @@ TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
         for (int j = 0; j < 3; ++j) y += w2[j] * std::tanh(w1[j] * x + b1[j]);
         EXPECT_NEAR(cells[4], y, 1e-5) << i;
     }
+}
+
+// The File Input example reads clusters.csv beside it (run in its folder),
+// showing how far the reading got; elsewhere the file is missing and no run starts.
+TEST(RunCommand, TheClustersExampleReadsItsDataFileWithProgress) {
+    test::TempDir dir;
+    RunOptions options;
+    options.file = "clusters.bb";
+    options.watches = {"2:Activity"};
+    options.csv = (dir / "watched.csv").string();
+    options.progress = true;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(VELMORA_TESTS_DIR) + "/../examples");
+    std::ostringstream out, err;
+    const int status = RunBreadboard(options, out, err);
+    std::filesystem::current_path(dir.path);
+    std::ostringstream out2, err2;
+    const int missing = RunBreadboard(
+        [&] {
+            RunOptions o = options;
+            o.file = std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.bb";
+            o.csv.clear();
+            return o;
+        }(),
+        out2, err2);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_NE(err.str().find("reading file data: 150 samples (of at most 150)"), std::string::npos) << err.str();
+    const std::vector<std::string> lines = Lines(options.csv);
+    ASSERT_EQ(lines.size(), 151u);
+    EXPECT_EQ(lines[1], "0,0,0," + Lines(std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.csv")[1].substr(0, 15));
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(err2.str().find("can't open file: clusters.csv."), std::string::npos) << err2.str();
 }
 
 // The program itself: Ctrl+C stops a long run at its next dispatch point,

@@ -1,0 +1,8 @@
+// Feeds arbitrary bytes to the reader of CSV files (see translator_fuzz.h).
+#include "translator_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora;
+    fuzz::ReadAll<NCsvTranslator>(data, size);
+    return 0;
+}
