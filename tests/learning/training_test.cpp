@@ -26,8 +26,6 @@ TEST(Training, XorLearnsOnline) {
     b.criterion->SetSamplesPerReport(4);
     ASSERT_TRUE(b.control->Run()) << (b.d.sink.shown.empty() ? "" : b.d.sink.shown[0].text);
     ASSERT_FALSE(b.cost->costs.empty());
-    for (std::size_t i = 0; i < 12; ++i) std::printf("%g ", b.cost->costs[i]);
-    std::printf("\nw %g %g plane %zu fire %zu\n", b.second->kernel->parameters()[0], b.second->kernel->parameters()[1], b.backprop->PlaneList().size(), b.backprop->BackFireList().size());
     EXPECT_LT(b.cost->costs.back(), 0.01f);
 }
 
