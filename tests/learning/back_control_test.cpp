@@ -192,7 +192,7 @@ TEST(Training, XorLearnsInBatch) {
     b.backprop->AddPlane();
     b.backprop->SetExemplarsPerUpdate(4);
     b.control->SetExemplarsPerEpoch(4);
-    b.control->SetEpochs(400);
+    b.control->SetEpochs(150);
     ASSERT_TRUE(b.control->Run());
     EXPECT_LT(b.criterion->criterionKernel().averageCost(), 0.01f);
 }

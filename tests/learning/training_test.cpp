@@ -22,7 +22,7 @@ TEST(Training, XorLearnsOnline) {
     b.backprop->SetGradientClass(&NMomentum::classRecord);
     EXPECT_GT(b.backprop->AddPlane(), 0);
     b.control->SetExemplarsPerEpoch(4);
-    b.control->SetEpochs(500);
+    b.control->SetEpochs(150);
     b.criterion->SetSamplesPerReport(4);
     ASSERT_TRUE(b.control->Run()) << (b.d.sink.shown.empty() ? "" : b.d.sink.shown[0].text);
     ASSERT_FALSE(b.cost->costs.empty());
