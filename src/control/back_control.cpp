@@ -212,6 +212,9 @@ std::int32_t NBackStaticControl::AddPlane(const GradientCreator& creator) {
         if (InPlane(o, "Activity") && DynamicCast<NLatticeEngine>(&o)) activity.push_back(&o);
     });
     std::int32_t added = 0;
+    // Every dual first, then the rules: a dual's weights are sized once the
+    // duals on both its sides stand, and a rule takes its count when stacked.
+    std::vector<std::pair<NObject*, NObject*>> pairs;  // (forward, dual)
     for (NObject* a : activity) {
         auto* forward = static_cast<NLatticeEngine*>(a);
         NObject* dual = StackedInPlane(*forward, "Backprop");
@@ -227,6 +230,9 @@ std::int32_t NBackStaticControl::AddPlane(const GradientCreator& creator) {
             dual = made;
             ++added;
         }
+        pairs.emplace_back(forward, dual);
+    }
+    for (auto [forward, dual] : pairs) {
         auto* dualSoma = DynamicCast<NSoma>(dual);
         const bool hasWeights = (dualSoma && dualSoma->kernel && dualSoma->kernel->parameterCount() > 0) ||
                                 IsKindOfNamed(*forward, "NFullSynapse") ||
