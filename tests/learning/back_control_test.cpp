@@ -62,6 +62,17 @@ TEST(BackpropPlane, EveryDualIsFedByDataFlowButTheCriterionsWhichTheControllerFi
     EXPECT_NE(DynamicCast<NBackCriteriaControl>(b.backprop->BackFireList()[0]), nullptr);
     EXPECT_EQ(b.backprop->PlaneList().size(), 6u);
     EndNetworkRun(b.d.root());
+    // Two synapses from the input layer: its dual waits for both duals and computes once.
+    auto* extra = test::Place<NFullSynapse>(b.d.root(), 200, 700);
+    b.input->CreateOutputConnector();
+    b.hiddenLayer->CreateInputConnector();
+    ASSERT_TRUE(test::Cable(*b.input, *extra) && test::Cable(*extra, *b.hiddenLayer));
+    EXPECT_EQ(b.backprop->AddPlane(), 2) << "a dual and a rule for the new synapse only";
+    auto* inputDual = DynamicCast<NBackAxon>(b.input->Children().Back());
+    ASSERT_NE(inputDual, nullptr);
+    EXPECT_EQ(inputDual->kernel->fanIn(), 2);
+    ASSERT_TRUE(PrepareNetwork(b.d.root()));
+    EndNetworkRun(b.d.root());
     // The dual of a layer whose output goes nowhere is fed by nothing.
     auto* spare = test::Place<NTanhAxon>(b.d.root(), 700, 700);
     test::Cable(*b.input, *spare);
