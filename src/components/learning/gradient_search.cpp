@@ -114,8 +114,8 @@ void NGradient::OnWeightUpdate() {
 // -------------------------------------------------------------------- NStep
 
 NStep::NStep() {
-    AddAction(kAddToStep, "Receiver Control");
-    AddAction(kMultiplyStep, "Receiver Control");
+    AddAction(kAddToStep, "Sender Control");
+    AddAction(kMultiplyStep, "Sender Control");
 }
 
 void NStep::Serialize(Archive& ar) {
