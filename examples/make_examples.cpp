@@ -4,6 +4,9 @@
 // examples/clusters.bb: a File Input reading the four measurements of
 // clusters.csv (beside it; its class columns are not selected) into a 4-3
 // network with fixed weights, one epoch of its 150 rows.
+// Also examples/xor.bb: a 2-2-1 tanh network that learns XOR on-line from
+// square-wave function inputs, with the backpropagation plane built by its
+// controller's "Add" and momentum learning.
 // Usage: make_examples FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +15,11 @@
 #include "breadboard/kwdoc.h"
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
+#include "components/learning/criteria.h"
+#include "components/learning/gradient_search.h"
+#include "control/back_control.h"
 #include "control/ncontrol.h"
+#include "kernels/random.h"
 #include "framework/connector.h"
 #include "input/file_input.h"
 #include "input/sources.h"
@@ -116,6 +123,69 @@ bool Clusters(const std::filesystem::path& path) {
     return WriteFileAtomically(path, bytes) == 0;
 }
 
+// Channel `channel` of the function input: a square wave of `period`
+// samples between -amplitude and amplitude, shifted by `shift` degrees.
+bool Square(NFunction& f, std::uint32_t channel, std::uint32_t period, float amplitude, std::int32_t shift) {
+    f.SetCurrentChannel(channel);
+    f.ApplySource(NSquareWaveFunction::classRecord);
+    if (channel >= f.ChannelSources().size()) return false;
+    auto* source = DynamicCast<NFunctionSource>(f.ChannelSources()[channel]);
+    if (!source) return false;
+    source->SetSamples(period);
+    source->SetAmplitude(amplitude);
+    source->SetOffset(0.0f);
+    source->SetPhaseShift(shift);
+    return true;
+}
+
+bool Xor(const std::filesystem::path& path) {
+    RecordingMessageSink sink;
+    FakeClock clock;
+    MessageReporter reporter{sink, clock};
+    HeadlessWindowFactory windows;
+    KWdoc doc{reporter, windows};
+    doc.New();
+    NObject& root = *doc.GetRoot();
+    // The weights drawn here are saved with the breadboard: every run starts from them.
+    ProcessGenerator().Seed(1);
+    auto* control = Place<NStaticControl>(root, 100, 100);
+    control->SetEpochs(100);
+    control->SetExemplarsPerEpoch(4);
+    auto* backprop = Place<NBackStaticControl>(*control, 100, 100);
+    auto* in = Place<NAxon>(root, 100, 300);
+    auto* s1 = Place<NFullSynapse>(root, 200, 300);
+    auto* hidden = Place<NTanhAxon>(root, 300, 300);
+    auto* s2 = Place<NFullSynapse>(root, 400, 300);
+    auto* out = Place<NTanhAxon>(root, 500, 300);
+    auto* criterion = Place<NL2Criterion>(root, 600, 300);
+    if (!in->SetRows(2) || !hidden->SetRows(2)) return false;
+    if (!Cable(*in, *s1) || !Cable(*s1, *hidden) || !Cable(*hidden, *s2) || !Cable(*s2, *out) ||
+        !Cable(*out, *criterion))
+        return false;
+    // One cost report per epoch of four exemplars.
+    criterion->SetSamplesPerReport(4);
+    // x0: + - + -, x1: + + - -, and the desired x0 x1: + - - +, scaled to 0.9.
+    auto* inputs = new NFunction;
+    inputs->OnCreate();
+    in->AddChild(inputs);
+    inputs->SelectAccessName("Activity");
+    inputs->SetLength(4);
+    auto* desired = new NFunction;
+    desired->OnCreate();
+    criterion->AddChild(desired);
+    desired->SelectAccessName("Desired Signal");
+    desired->SetLength(4);
+    if (inputs->channels != 2 || desired->channels != 1) return false;
+    if (!Square(*inputs, 0, 2, 1.0f, 0) || !Square(*inputs, 1, 4, 1.0f, 0) || !Square(*desired, 0, 4, 0.9f, 270))
+        return false;
+    backprop->SetGradientClass(&NMomentum::classRecord);
+    if (backprop->AddPlane() != 6 + 4) return false;
+    std::printf("controller %d, backprop controller %d, criterion %d\n", control->magicNumber,
+                backprop->magicNumber, criterion->magicNumber);
+    const std::vector<std::uint8_t> bytes = doc.SaveBytes();
+    return WriteFileAtomically(path, bytes) == 0;
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -126,5 +196,8 @@ int main(int argc, char** argv) {
     }
     velmora::RegisterAllFamilies();
     const std::filesystem::path folder(argv[1]);
-    return velmora::Sine(folder / "sine.bb") && velmora::Clusters(folder / "clusters.bb") ? 0 : 1;
+    return velmora::Sine(folder / "sine.bb") && velmora::Clusters(folder / "clusters.bb") &&
+                   velmora::Xor(folder / "xor.bb")
+               ? 0
+               : 1;
 }

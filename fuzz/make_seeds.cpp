@@ -13,6 +13,10 @@
 #include "breadboard/kwdoc.h"
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
+#include "components/learning/back_components.h"
+#include "components/learning/criteria.h"
+#include "components/learning/gradient_search.h"
+#include "control/back_control.h"
 #include "control/ncontrol.h"
 #include "framework/access.h"
 #include "framework/connector.h"
@@ -118,11 +122,42 @@ bool EveryClass(const std::filesystem::path& path) {
     StackAccess(*activity, NAccess::kStackedAccess);
     StackAccess(*axons[1], "Weights");
     StackAccess(*axons[2], "Pre-Activity");
-    Place<NStaticControl>(root, 100, 500);
+    auto* control = Place<NStaticControl>(root, 100, 500);
     auto* dynamic = Place<NDynamicControl>(root, 100, 600);
     dynamic->SetSamplesPerExemplar(3);
     dynamic->SetFixedPoint(true);
     StackAccess(*dynamic, "Epoch");
+    // Learning: a criterion of each kind on the last axon, the controllers,
+    // and the whole backpropagation plane with every rule in turn.
+    const ClassRecord* criteria[] = {&NL1Criterion::classRecord, &NL2Criterion::classRecord,
+                                     &NLpCriterion::classRecord, &NLinfinityCriterion::classRecord};
+    for (std::size_t i = 0; i < std::size(criteria); ++i) {
+        auto* c = static_cast<NCriterion*>(static_cast<NObject*>(criteria[i]->create().release()));
+        c->OnCreate();
+        c->MoveBy(static_cast<std::int32_t>(100 * i) + 100 - c->rect.left, 800 - c->rect.top);
+        root.AddChild(c);
+        c->SetRows(axons[std::size(axons) - 1]->PeCount());
+        if (!Cable(*axons[std::size(axons) - 1], *c, 0)) return false;
+        c->SetSamplesPerReport(static_cast<std::int32_t>(i) + 1);
+    }
+    auto* backprop = Place<NBackStaticControl>(*control, 100, 500);
+    backprop->SetExemplarsPerUpdate(2);
+    auto* crossValidation = Place<NStaticTestSetControl>(*backprop, 100, 500);
+    crossValidation->SetTestExemplars(2);
+    crossValidation->SetEpochsPerTest(3);
+    auto* dynamicBackprop = Place<NBackDynamicControl>(*dynamic, 100, 600);
+    dynamicBackprop->SetBackpropSamples(2);
+    auto* fast = new NFastBackFullSynapse;
+    fast->OnCreate();
+    back->AddChild(fast);
+    const ClassRecord* rules[] = {&NStep::classRecord, &NMomentum::classRecord, &NQuickprop::classRecord,
+                                  &NDeltaBarDelta::classRecord};
+    std::size_t next = 0;
+    backprop->AddPlane([&](NObject&) -> NObject* {
+        auto* rule = static_cast<NObject*>(rules[next++ % std::size(rules)]->create().release());
+        rule->OnCreate();
+        return rule;
+    });
     // Input streams whose channels hold every kind of source, one shared by two channels.
     auto* function = StackAccess<NFunction>(*axons[5], "Activity");
     function->SetRangeMode(false);

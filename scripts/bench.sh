@@ -10,13 +10,16 @@ source scripts/common.sh
 install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev libcli11-dev python3-numpy
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON \
   -DVELMORA_TESTS=OFF -DVELMORA_GUI=OFF > /dev/null
-cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_bench
+cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_bench train_bench
 # Repetitions of the benchmarks run interleaved in random order, so that a
 # machine slowing down or speeding up touches both sides of each ratio alike.
 ./build-bench/bench/forward_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
 # The run loop against the same kernels fired directly (64-32-10).
 ./build-bench/bench/run_loop_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
+# On-line and batch training through the run loop, beside FANN's fann_train.
+./build-bench/bench/train_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
 # Reading a 100 MB column-format text file against NumPy's loadtxt; prints the ratio.
 ./build-bench/bench/file_read_bench "$@"

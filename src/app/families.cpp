@@ -1,6 +1,7 @@
 #include "app/families.h"
 
 #include "components/activation/activation_family.h"
+#include "components/learning/learning_family.h"
 #include "control/control_family.h"
 #include "input/input_family.h"
 
@@ -12,6 +13,7 @@ void RegisterAllFamilies() {
     static const bool registered = [] {
         RegisterControlFamily();
         RegisterActivationFamily();
+        RegisterLearningFamily();
         RegisterInputFamily();
         return true;
     }();

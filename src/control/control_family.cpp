@@ -1,5 +1,6 @@
 #include "control/control_family.h"
 
+#include "control/back_control.h"
 #include "control/ncontrol.h"
 #include "framework/component_description.h"
 
@@ -31,6 +32,7 @@ std::span<const ComponentDescription> ControlClasses() {
 
 void RegisterControlFamily() {
     RegisterDescriptions(ControlClasses());
+    RegisterBackpropControllers();
 }
 
 }  // namespace velmora

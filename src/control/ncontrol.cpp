@@ -1,5 +1,7 @@
 #include "control/ncontrol.h"
 
+#include "control/back_control.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -167,7 +169,12 @@ void NStaticControl::Describe(Description& out) const {
 bool NStaticControl::AttachComponent(NObject& component) {
     // Other planes go to the backpropagation controller stacked on this one,
     // which comes with the learning components.
-    if (std::strcmp(component.GetPlaneName(), "Activity") != 0) return false;
+    if (std::strcmp(component.GetPlaneName(), "Activity") != 0) {
+        for (std::size_t i = 0; i < Children().size(); ++i)
+            if (auto* backprop = DynamicCast<NBackStaticControl>(Children()[i]))
+                return backprop->AttachBackpropComponent(component);
+        return false;
+    }
     if (std::find(activationList_.begin(), activationList_.end(), &component) !=
         activationList_.end())
         return true;

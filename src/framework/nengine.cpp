@@ -565,6 +565,17 @@ Point NLatticeEngine::GetPort(int i) const {
     return ports_[static_cast<std::size_t>(std::clamp(i, 0, portCount_ - 1))];
 }
 
+NLatticeEngine* NLatticeEngine::CreateNamedDual(std::string_view className) {
+    const ClassRecord* record = FindClass(className);
+    if (!record || !record->create) return nullptr;
+    std::unique_ptr<Persistent> made = record->create();
+    auto* engine = DynamicCast<NLatticeEngine>(made.get());
+    if (!engine) return nullptr;
+    made.release();
+    engine->OnCreate();
+    return engine;
+}
+
 NLatticeEngine* NLatticeEngine::SamePlaneEngineIn(NObject* object) const {
     if (!object) return nullptr;
     return static_cast<NLatticeEngine*>(object->FindFirst([this](NObject& o) -> NObject* {

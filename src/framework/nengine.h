@@ -189,6 +189,9 @@ public:
     NConnector* CreateOutputConnector();
 
 protected:
+    // A new engine of the named class (a dual, which lives in a family above
+    // this one), initialised as from a palette; null when no such class is known.
+    static NLatticeEngine* CreateNamedDual(std::string_view className);
     // The engine of this engine's plane in the subtree of object, or null.
     NLatticeEngine* SamePlaneEngineIn(NObject* object) const;
     bool InActivityPlane() const;

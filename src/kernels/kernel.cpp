@@ -18,6 +18,27 @@ bool Contains(const std::vector<NKernel*>& list, const NKernel* k) {
 NKernel::~NKernel() {
     // Nobody may keep a pointer to a kernel that is gone.
     unlinkAll();
+    if (leader_) leader_->follower_ = nullptr;
+    if (follower_) {
+        follower_->leader_ = nullptr;
+        follower_->leaderChanged();
+    }
+}
+
+void NKernel::setFollower(NKernel* follower) {
+    if (follower == follower_) return;
+    if (follower_) follower_->leader_ = nullptr;
+    if (follower) {
+        if (follower->leader_) follower->leader_->follower_ = nullptr;
+        follower->leader_ = this;
+    }
+    follower_ = follower;
+    if (follower_) follower_->leaderChanged();
+}
+
+void NKernel::weightsUpdated() {
+    ++weightsVersion_;
+    hand(weightsAccess_, parameters_.empty() ? nullptr : parameters_.data());
 }
 
 void NKernel::unlinkAll() {
@@ -68,6 +89,7 @@ bool NKernel::setParameterCount(std::int64_t n) {
     if (!AllocateZeroed(parameters_, n)) return false;
     randomize();
     notifyWeights();
+    tellFollower();
     return true;
 }
 
@@ -140,6 +162,7 @@ bool NAxonKernel::reallocate(std::int64_t frameSize, std::int64_t depth) {
     current_ = 0;
     saved_ = -1;
     notifyActivity();
+    tellFollower();
     // Every kernel that shares this buffer, or writes into it, follows.
     for (NKernel* k : linkedOutputs()) {
         auto* s = dynamic_cast<NSynapseKernel*>(k);
@@ -435,6 +458,7 @@ bool NSynapseKernel::setDepth(std::int64_t d) {
         // A delayed synapse is fired as an entry point, not by its input axon.
         if (wasDelayed != (depth_ != 0)) input_->rebuildOutputList();
     }
+    tellFollower();
     return true;
 }
 

@@ -95,6 +95,8 @@ public:
         ++weightsVersion_;
         return parameters_;
     }
+    // For a writer that calls weightsUpdated when it is done.
+    std::span<float> parametersInPlace() { return parameters_; }
     // Changes whenever the weights may have changed.
     std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }
@@ -104,6 +106,20 @@ public:
     // The owner's access points; each re-describes the data.
     void setActivityAccess(NFrameSink* access);
     void setWeightsAccess(NFrameSink* access);
+
+    // A learning rule wrote the weights in place (non-finite values already
+    // replaced): whatever was derived from them follows without reallocating,
+    // and the weights' readers are handed them.
+    virtual void weightsUpdated();
+
+    // The kernel stacked on this one as its backpropagation dual: told of
+    // every size, delay or weight-count change. One at a time; either kernel
+    // going first leaves the other without a dangling pointer.
+    void setFollower(NKernel* follower);
+    NKernel* follower() const { return follower_; }
+    NKernel* leader() const { return leader_; }
+    // The kernel this one follows changed its sizes (or went: leader() is null).
+    virtual void leaderChanged() {}
 
 protected:
     // Whether this kernel takes the other end of a new link.
@@ -123,6 +139,9 @@ protected:
     static void hand(NFrameSink* access, const float* frame);
     static void describe(NFrameSink* access, const float* block, std::int32_t rows,
                          std::int32_t cols);
+    void tellFollower() {
+        if (follower_) follower_->leaderChanged();
+    }
 
     std::int32_t frameSize_ = 0;
     std::int32_t inputCount_ = 0;
@@ -140,6 +159,8 @@ private:
 
     std::vector<NKernel*> inputs_;
     std::vector<NKernel*> outputs_;
+    NKernel* follower_ = nullptr;
+    NKernel* leader_ = nullptr;
 };
 
 // A layer of processing elements: keeps depth + 1 activity frames in a

@@ -22,6 +22,15 @@ void NFullSynapseKernel::notifyWeights() {
     NSynapseKernel::notifyWeights();
 }
 
+void NFullSynapseKernel::weightsUpdated() {
+    const bool inStep = packedVersion_ == weightsVersion_ && packedOutputs_ == inputCount_ &&
+                        packedInputs_ == peCount_;
+    NSynapseKernel::weightsUpdated();
+    if (!inStep) return;
+    PackWeights(ChosenPath(), parameters_.data(), inputCount_, peCount_, packed_.data());
+    packedVersion_ = weightsVersion_;
+}
+
 void NFullSynapseKernel::pack() {
     const SimdPath& path = ChosenPath();
     packed_.resize(static_cast<std::size_t>(PackedSize(path, inputCount_, peCount_)));

@@ -20,6 +20,9 @@ public:
     // For each output j in order, for each input i in order: a[j] += W[j][i] x[i].
     void compute() override;
     void notifyWeights() override;
+    // A learning step every sample must not reallocate: the packed copy, when
+    // it is in step with the sizes, is rewritten where it lies.
+    void weightsUpdated() override;
 
 private:
     // The weights packed for the chosen path, refreshed when they or the

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "framework/access.h"
+#include "framework/run_protocol.h"
 #include "kernels/kernel.h"
+#include "learning/learning_board.h"
 #include "support/test_support.h"
 
 namespace {
@@ -84,6 +86,41 @@ TEST(Allocation, FiringANetworkAllocatesNothing) {
     const float* last = static_cast<NAxonKernel&>(*out->kernel).frame(1);
     EXPECT_EQ(probe->lastBlock, last);
     EXPECT_EQ(last[0], 999.0f + 997.0f) << "this sample and the one two before";
+}
+
+// On-line and batch training, every rule: the forward sample, the backward
+// pass and the weight update (the packed weights kept in step) allocate nothing.
+TEST(Allocation, TrainingAllocatesNothing) {
+    for (const ClassRecord* rule : {&NStep::classRecord, &NMomentum::classRecord, &NQuickprop::classRecord,
+                                    &NDeltaBarDelta::classRecord})
+        for (std::int32_t perUpdate : {1, 3}) {
+            SCOPED_TRACE(std::string(rule->name) + " " + std::to_string(perUpdate));
+            test::LearningBoard<> b(8, 16, 4);
+            b.table.inputs = {std::vector<float>(8, 0.5f), std::vector<float>(8, -0.25f)};
+            b.table.desired = {std::vector<float>(4, 0.9f), std::vector<float>(4, -0.9f)};
+            b.backprop->SetGradientClass(rule);
+            b.backprop->SetExemplarsPerUpdate(perUpdate);
+            b.backprop->AddPlane();
+            b.cost->costs.reserve(4096);
+            ASSERT_TRUE(PrepareNetwork(b.d.root()));
+            std::vector<NKernel*> entries;
+            for (NObject* o : b.control->ActivationList()) entries.push_back(static_cast<NSoma*>(o)->kernel.get());
+            auto exemplar = [&] {
+                for (NKernel* k : entries) k->fire();
+                b.backprop->OnExemplarEnd();
+            };
+            // The first sample packs the weights for the vector loops, once.
+            for (int t = 0; t < perUpdate; ++t) exemplar();
+            const std::vector<float> before(b.first->kernel->parameters().begin(), b.first->kernel->parameters().end());
+            allocations = 0;
+            counting = true;
+            for (int t = 0; t < 600; ++t) exemplar();
+            counting = false;
+            EndNetworkRun(b.d.root());
+            EXPECT_EQ(allocations, 0);
+            EXPECT_NE(std::vector<float>(b.first->kernel->parameters().begin(), b.first->kernel->parameters().end()),
+                      before) << "it did learn";
+        }
 }
 
 }  // namespace

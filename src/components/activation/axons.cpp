@@ -98,6 +98,22 @@ void NAxon::ConfigureKernel() {
     NSoma::ConfigureKernel();
 }
 
+NLatticeEngine* NAxon::CreateDual() {
+    if (IsKindOf(NThresholdAxon::classRecord)) return nullptr;
+    const char* name = "NBackAxon";
+    if (IsKindOf(NSoftMaxAxon::classRecord) || IsKindOf(NGaussianAxon::classRecord))
+        name = "NBackAxon";
+    else if (IsKindOf(NSigmoidAxon::classRecord))
+        name = "NBackSigmoidAxon";
+    else if (IsKindOf(NTanhAxon::classRecord))
+        name = "NBackTanhAxon";
+    else if (IsKindOf(NLinearAxon::classRecord))
+        name = "NBackLinearAxon";
+    else if (IsKindOf(NBiasAxon::classRecord))
+        name = "NBackBiasAxon";
+    return CreateNamedDual(name);
+}
+
 void NAxon::DefinePorts() {
     const Size size = GetSize();
     AddPort(0, size.height / 2);

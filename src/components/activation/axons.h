@@ -46,6 +46,8 @@ public:
     Verdict AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
+    // Its backpropagation dual; none for a threshold axon, which cannot be backpropagated.
+    NLatticeEngine* CreateDual() override;
 
     // --- NAxon ---
     // The icon of its description; the "off" icon is this plus kOffIconOffset.

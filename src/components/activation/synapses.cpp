@@ -39,6 +39,12 @@ Verdict NSynapse::AcceptsConnection(NConnector& own, NLatticeEngine& across) {
     return NSoma::AcceptsConnection(own, across);
 }
 
+NLatticeEngine* NSynapse::CreateDual() {
+    if (IsKindOf(NFullSynapse::classRecord)) return CreateNamedDual("NBackFullSynapse");
+    if (IsKindOf(NArbitrarySynapse::classRecord)) return CreateNamedDual("NBackArbitrarySynapse");
+    return CreateNamedDual("NBackSynapse");
+}
+
 NObject* NSynapse::Validate() {
     if (!synapseKernel().inputAxon() || !synapseKernel().outputAxon()) {
         ShowMessage("must be connected between two axons.");

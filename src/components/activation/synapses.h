@@ -43,6 +43,7 @@ public:
     Verdict AcceptsConnection(NConnector& own, NLatticeEngine& across) override;
     std::unique_ptr<NKernel> CreateKernel() override;
     void ConfigureKernel() override;
+    NLatticeEngine* CreateDual() override;
 
     // --- NSynapse ---
     // The icon of its description; the delayed icon is this plus kDelayedIconOffset.

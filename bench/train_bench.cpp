@@ -1,0 +1,152 @@
+// On-line training through the run loop, exactly as a user runs it: a
+// breadboard with a tanh hidden layer, a sigmoid output, an L2 criterion, a
+// Backprop Controller whose "Add" stacked Momentum components (step 0.01,
+// momentum 0.7), fed uniform noise as inputs and desired values; beside it
+// FANN's incremental fann_train on the same sizes and generated data.
+// Batch mode (one update per epoch) runs too, for its cost per sample.
+#include <benchmark/benchmark.h>
+#include <floatfann.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "app/families.h"
+#include "breadboard/kwdoc.h"
+#include "components/activation/axons.h"
+#include "components/activation/synapses.h"
+#include "components/learning/criteria.h"
+#include "components/learning/gradient_search.h"
+#include "control/back_control.h"
+#include "control/ncontrol.h"
+#include "framework/connector.h"
+#include "input/sources.h"
+#include "platform/display_window.h"
+#include "platform/messages.h"
+
+namespace {
+
+using namespace velmora;
+
+constexpr int kEpoch = 1024;  // exemplars per Run()
+
+template <class T>
+T* Place(NObject& on, std::int32_t x, std::int32_t y) {
+    auto* made = new T;
+    made->OnCreate();
+    made->MoveBy(x - made->rect.left, y - made->rect.top);
+    on.AddChild(made);
+    return made;
+}
+
+bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
+    NMaleConnector* male = nullptr;
+    for (NConnector* c : from.outputConnectors)
+        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
+    NConnector* female = nullptr;
+    for (NConnector* c : to.inputConnectors)
+        if (!c->mate && !female) female = c;
+    if (!male || !female) return false;
+    male->GetDraggable(false);
+    male->MoveToRoot();
+    female->AddChild(male);
+    return male->mate == female;
+}
+
+template <class T>
+T* Attach(NEngine& on, const char* name) {
+    auto* a = Place<T>(on, on.rect.left, on.rect.top);
+    a->SelectAccessName(name);
+    return a;
+}
+
+struct Board {
+    Board(int in, int hidden, int out, int perUpdate) {
+        RegisterAllFamilies();
+        doc.New();
+        NObject& root = *doc.GetRoot();
+        control = Place<NStaticControl>(root, 100, 100);
+        control->SetExemplarsPerEpoch(kEpoch);
+        auto* backprop = Place<NBackStaticControl>(*control, 100, 100);
+        auto* input = Place<NAxon>(root, 100, 300);
+        auto* s1 = Place<NFullSynapse>(root, 200, 300);
+        auto* h = Place<NTanhAxon>(root, 300, 300);
+        auto* s2 = Place<NFullSynapse>(root, 400, 300);
+        auto* o = Place<NSigmoidAxon>(root, 500, 300);
+        auto* criterion = Place<NL2Criterion>(root, 600, 300);
+        ok = input->SetRows(in) && h->SetRows(hidden) && o->SetRows(out) && criterion->SetRows(out) &&
+             Cable(*input, *s1) && Cable(*s1, *h) && Cable(*h, *s2) && Cable(*s2, *o) && Cable(*o, *criterion);
+        Attach<NNoise>(*input, "Activity");
+        Attach<NNoise>(*criterion, "Desired Signal");
+        backprop->SetGradientClass(&NMomentum::classRecord);
+        backprop->SetExemplarsPerUpdate(perUpdate);
+        ok = ok && backprop->AddPlane() > 0;
+        root.ForEach([](NObject& c) {
+            if (auto* m = DynamicCast<NMomentum>(&c)) {
+                m->SetStepSize(0.01f);
+                m->SetMomentumRate(0.7f);
+            }
+        });
+    }
+    RecordingMessageSink sink;
+    FakeClock clock;
+    MessageReporter reporter{sink, clock};
+    HeadlessWindowFactory windows;
+    KWdoc doc{reporter, windows};
+    NStaticControl* control = nullptr;
+    bool ok = false;
+};
+
+void Train(benchmark::State& state, int perUpdate) {
+    Board b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+            perUpdate);
+    if (!b.ok) {
+        state.SkipWithError("network not built");
+        return;
+    }
+    for (auto _ : state)
+        if (!b.control->Run()) state.SkipWithError("run refused");
+    state.SetItemsProcessed(state.iterations() * kEpoch);
+}
+
+void Online(benchmark::State& state) {
+    Train(state, 1);
+    state.SetLabel("ours on-line");
+}
+
+void Batch(benchmark::State& state) {
+    Train(state, kEpoch);
+    state.SetLabel("ours batch");
+}
+
+void FannTrain(benchmark::State& state) {
+    const auto in = static_cast<unsigned>(state.range(0)), hidden = static_cast<unsigned>(state.range(1)),
+               out = static_cast<unsigned>(state.range(2));
+    fann* ann = fann_create_standard(3, in, hidden, out);
+    fann_set_activation_function_hidden(ann, FANN_SIGMOID_SYMMETRIC);
+    fann_set_activation_function_output(ann, FANN_SIGMOID);
+    fann_set_training_algorithm(ann, FANN_TRAIN_INCREMENTAL);
+    fann_set_learning_rate(ann, 0.01f);
+    fann_set_learning_momentum(ann, 0.7f);
+    fann_randomize_weights(ann, -0.5f, 0.5f);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<std::vector<float>> x(kEpoch, std::vector<float>(in)), d(kEpoch, std::vector<float>(out));
+    for (auto& row : x)
+        for (float& v : row) v = u(random);
+    for (auto& row : d)
+        for (float& v : row) v = 0.5f + 0.5f * u(random);
+    for (auto _ : state)
+        for (int k = 0; k < kEpoch; ++k) fann_train(ann, x[k].data(), d[k].data());
+    fann_destroy(ann);
+    state.SetItemsProcessed(state.iterations() * kEpoch);
+    state.SetLabel("FANN fann_train");
+}
+
+BENCHMARK(Online)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(Batch)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(FannTrain)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,245 @@
+#include "kernels/back_kernels.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+// acc := float(acc + a b), the product and the sum in double.
+inline float MulAdd(float acc, float a, float b) {
+    return static_cast<float>(double{acc} + double{a} * double{b});
+}
+}  // namespace
+
+// ---------------------------------------------------------- NBackAxonKernel
+
+NAxonKernel* NBackAxonKernel::forward() const {
+    return static_cast<NAxonKernel*>(leader());
+}
+
+void NBackAxonKernel::leaderChanged() {
+    const NAxonKernel* f = forward();
+    if (!f) return;
+    // Inputs and PEs swap places; for a layer both are its PE count.
+    const std::int32_t pes = f->peCount();
+    if (pes > 0) {
+        if (std::int64_t{f->rows()} * f->cols() == pes)
+            setShape(f->rows(), f->cols());
+        else
+            setSize(pes);
+    }
+    if (parameterCount() != gradientCount()) setParameterCount(gradientCount());
+}
+
+bool NBackAxonKernel::setDepth(std::int64_t d) {
+    if (d < 0 || d >= kMaxFloats) return false;
+    // The forward frames are stepped back once per backward sample.
+    if (NAxonKernel* f = forward(); f && f->depth() < d && !f->setDepth(d)) return false;
+    return d <= depth() || NAxonKernel::setDepth(d);
+}
+
+std::int32_t NBackAxonKernel::commonPes() const {
+    const NAxonKernel* f = forward();
+    if (!f || !f->currentFrame() || !currentFrame()) return 0;
+    return std::min({peCount(), f->peCount(), frameSize(), f->frameSize()});
+}
+
+void NBackAxonKernel::fire() {
+    const bool complete = arrivals() + 1 >= fanIn();
+    NAxonKernel::fire();
+    if (complete) hand(weightsAccess_, parameters_.empty() ? nullptr : parameters_.data());
+}
+
+void NBackAxonKernel::advance() {
+    // The next backward sample sees the forward activity one sample older.
+    if (gradientFlag && forward()) forward()->stepBack();
+    NAxonKernel::advance();
+}
+
+void NBackAxonKernel::randomize() {
+    std::fill(parameters_.begin(), parameters_.end(), 0.0f);
+    notifyWeights();
+}
+
+// ------------------------------------------------------ the bias duals
+
+std::int64_t NBackBiasAxonKernel::gradientCount() const {
+    return forward() ? forward()->parameterCount() : 0;
+}
+
+void NBackBiasAxonKernel::accumulateBias(const float* delta, std::int32_t n) {
+    if (!gradientFlag) return;
+    float* g = parameters_.data();
+    n = std::min(n, parameterCount());
+    for (std::int32_t i = 0; i < n; ++i) g[i] = static_cast<float>(double{g[i]} + double{delta[i]});
+}
+
+void NBackBiasAxonKernel::compute() {
+    accumulateBias(currentFrame(), commonPes());
+}
+
+float NBackLinearAxonKernel::beta() const {
+    const auto* f = dynamic_cast<const NLinearAxonKernel*>(forward());
+    return f ? f->beta : 1.0f;
+}
+
+void NBackLinearAxonKernel::compute() {
+    const std::int32_t n = commonPes();
+    float* delta = currentFrame();
+    const double b = beta();
+    for (std::int32_t i = 0; i < n; ++i) delta[i] = static_cast<float>(double{delta[i]} * b);
+    accumulateBias(delta, n);
+}
+
+void NBackTanhAxonKernel::compute() {
+    const std::int32_t n = commonPes();
+    float* delta = currentFrame();
+    const float* y = n > 0 ? forward()->currentFrame() : nullptr;
+    const double b = beta();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double yi = y[i];
+        delta[i] = static_cast<float>((1.0 - yi * yi) * double{delta[i]} * b);
+    }
+    accumulateBias(delta, n);
+}
+
+void NBackSigmoidAxonKernel::compute() {
+    const std::int32_t n = commonPes();
+    float* delta = currentFrame();
+    const float* y = n > 0 ? forward()->currentFrame() : nullptr;
+    const double b = beta();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double yi = y[i];
+        delta[i] = static_cast<float>((1.0 - yi) * yi * double{delta[i]} * b);
+    }
+    accumulateBias(delta, n);
+}
+
+void NBackCriteriaKernel::advance() {
+    if (gradientFlag && !holdForward && forward()) forward()->stepBack();
+    NAxonKernel::advance();
+}
+
+void NBackCriteriaKernel::compute() {
+    const std::int32_t n = commonPes();
+    if (n > 0) std::copy_n(forward()->currentFrame(), n, currentFrame());
+}
+
+// ------------------------------------------------------ NBackSynapseKernel
+
+NSynapseKernel* NBackSynapseKernel::forward() const {
+    return static_cast<NSynapseKernel*>(leader());
+}
+
+void NBackSynapseKernel::leaderChanged() {
+    const NSynapseKernel* f = forward();
+    if (!f) return;
+    if (f->delay() != delay()) setDepth(f->delay());
+    deliver();
+}
+
+bool NBackSynapseKernel::matchesForward() const {
+    const NSynapseKernel* f = forward();
+    return f && ready() && f->ready() && f->currentFrame() && currentFrame() &&
+           outputAxon()->currentFrame() && f->inputCount() == peCount() &&
+           f->peCount() == inputCount() && f->parameterCount() == parameterCount();
+}
+
+void NBackSynapseKernel::fire() {
+    NSynapseKernel::fire();
+    hand(weightsAccess_, parameters_.empty() ? nullptr : parameters_.data());
+}
+
+void NBackSynapseKernel::advance() {
+    if (gradientFlag && forward()) forward()->stepBack();
+    NSynapseKernel::advance();
+}
+
+void NBackSynapseKernel::randomize() {
+    std::fill(parameters_.begin(), parameters_.end(), 0.0f);
+    notifyWeights();
+}
+
+std::int64_t NBackFullSynapseKernel::weightCount() const {
+    return forward() ? forward()->parameterCount() : 0;
+}
+
+void NBackFullSynapseKernel::compute() {
+    if (!matchesForward()) return;
+    const std::int32_t outputs = peCount(), inputs = inputCount();
+    const float* delta = currentFrame();
+    float* d = outputAxon()->currentFrame();
+    const float* x = forward()->currentFrame();
+    const float* w = forward()->parameters().data();
+    float* g = parameters_.data();
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const float dj = delta[j];
+        const float* row = w + std::int64_t{j} * inputs;
+        float* grow = g + std::int64_t{j} * inputs;
+        if (gradientFlag) {
+            for (std::int32_t i = 0; i < inputs; ++i) {
+                d[i] = MulAdd(d[i], row[i], dj);
+                grow[i] = MulAdd(grow[i], x[i], dj);
+            }
+        } else {
+            for (std::int32_t i = 0; i < inputs; ++i) d[i] = MulAdd(d[i], row[i], dj);
+        }
+    }
+}
+
+void NFastBackFullSynapseKernel::compute() {
+    if (!matchesForward()) return;
+    const std::int32_t outputs = peCount(), inputs = inputCount();
+    const float* delta = currentFrame();
+    float* d = outputAxon()->currentFrame();
+    const float* x = forward()->currentFrame();
+    const float* w = forward()->parameters().data();
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        float sum = d[i];
+        for (std::int32_t j = 0; j < outputs; ++j)
+            sum = MulAdd(sum, w[std::int64_t{j} * inputs + i], delta[j]);
+        d[i] = sum;
+    }
+    if (!gradientFlag) return;
+    float* g = parameters_.data();
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const float dj = delta[j];
+        float* grow = g + std::int64_t{j} * inputs;
+        for (std::int32_t i = 0; i < inputs; ++i) grow[i] = MulAdd(grow[i], x[i], dj);
+    }
+}
+
+std::int64_t NBackArbitrarySynapseKernel::weightCount() const {
+    return forward() ? forward()->parameterCount() : 0;
+}
+
+void NBackArbitrarySynapseKernel::compute() {
+    if (!matchesForward()) return;
+    const auto* f = dynamic_cast<const NArbitrarySynapseKernel*>(forward());
+    if (!f || !f->table) return;
+    const float* delta = currentFrame();
+    float* d = outputAxon()->currentFrame();
+    const float* x = forward()->currentFrame();
+    const float* w = forward()->parameters().data();
+    const std::int64_t n = parameterCount();
+    const std::int32_t sources = inputCount(), targets = peCount();
+    // A stale pair (the table is pruned when the axons change) reaches past no frame.
+    std::int64_t k = 0;
+    for (const NConnectionList& l : f->table->lists())
+        for (std::int32_t t : l.targets) {
+            if (k >= n) return;
+            if (l.source < sources && t < targets) d[l.source] = MulAdd(d[l.source], delta[t], w[k]);
+            ++k;
+        }
+    if (!gradientFlag) return;
+    float* g = parameters_.data();
+    k = 0;
+    for (const NConnectionList& l : f->table->lists())
+        for (std::int32_t t : l.targets) {
+            if (k >= n) return;
+            if (l.source < sources && t < targets) g[k] = MulAdd(g[k], x[l.source], delta[t]);
+            ++k;
+        }
+}
+
+}  // namespace velmora

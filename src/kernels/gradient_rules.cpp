@@ -1,0 +1,230 @@
+#include "kernels/gradient_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+void Describe(NFrameSink* access, const FloatBlock& block) {
+    if (access)
+        access->DescribeBlock(block.empty() ? nullptr : block.data(),
+                              static_cast<std::int32_t>(block.size()), block.empty() ? 0 : 1);
+}
+void Hand(NFrameSink* access, const FloatBlock& block) {
+    if (access && access->WantsFrames() && !block.empty()) access->TakeFrame(block.data());
+}
+bool Fill(FloatBlock& block, std::int64_t n, float value) {
+    if (!AllocateZeroed(block, n)) return false;
+    std::fill(block.begin(), block.end(), value);
+    return true;
+}
+}  // namespace
+
+// ------------------------------------------------------------ NGradientRule
+
+void NGradientRule::attach(NKernel* dual) {
+    dual_ = dual;
+    n_ = -1;
+    follow();
+}
+
+bool NGradientRule::follow() {
+    const std::int32_t n = dual_ ? dual_->parameterCount() : 0;
+    if (n == n_) return true;
+    if (!resize(n)) {
+        resize(0);
+        n_ = 0;
+        return false;
+    }
+    n_ = n;
+    reset();
+    return true;
+}
+
+void NGradientRule::reset() {
+    if (dual_) {
+        std::span<float> g = dual_->parametersInPlace();
+        std::fill(g.begin(), g.end(), 0.0f);
+        dual_->weightsUpdated();
+    }
+}
+
+void NGradientRule::update(NKernel& forward) {
+    if (!dual_ || (n_ != dual_->parameterCount() && !follow())) return;
+    // A forward kernel of another size (a resize on its way) is left alone.
+    if (n_ == 0 || forward.parameterCount() != n_) return;
+    std::span<float> w = forward.parametersInPlace();
+    std::span<float> g = dual_->parametersInPlace();
+    apply(w.data(), g.data(), n_);
+    // Non-finite weights become 0, as the kernel's own sanitizing does.
+    for (float& v : w)
+        if (!std::isfinite(v)) v = 0.0f;
+    std::fill(g.begin(), g.end(), 0.0f);
+    forward.weightsUpdated();
+    dual_->weightsUpdated();
+    publish();
+}
+
+// ---------------------------------------------------------------- NStepRule
+
+bool NStepRule::resize(std::int64_t n) {
+    if (!Fill(steps_, perWeightSteps ? n : 1, defaultStep)) return false;
+    describeAll();
+    return true;
+}
+
+void NStepRule::reset() {
+    std::fill(steps_.begin(), steps_.end(), defaultStep);
+    NGradientRule::reset();
+}
+
+void NStepRule::setStep(float eta) {
+    defaultStep = eta;
+    std::fill(steps_.begin(), steps_.end(), eta);
+    publish();
+}
+
+void NStepRule::addToSteps(float increment) {
+    for (float& s : steps_) s = static_cast<float>(double{s} + double{increment});
+    publish();
+}
+
+void NStepRule::multiplySteps(float factor) {
+    for (float& s : steps_) s = static_cast<float>(double{s} * double{factor});
+    publish();
+}
+
+void NStepRule::apply(float* w, float* g, std::int32_t n) {
+    // The step rule has a single step size.
+    const double eta = steps_.empty() ? 0.0 : double{steps_[0]};
+    for (std::int32_t k = 0; k < n; ++k) w[k] = static_cast<float>(double{w[k]} + double{g[k]} * eta);
+}
+
+void NStepRule::publish() {
+    Hand(learningRateAccess, steps_);
+}
+
+void NStepRule::describeAll() {
+    describeAccess();
+}
+
+void NStepRule::describeAccess() {
+    Describe(learningRateAccess, steps_);
+}
+
+// ------------------------------------------------------------ NMomentumRule
+
+bool NMomentumRule::resize(std::int64_t n) {
+    if (!Fill(momenta_, perWeightMomentum ? n : 1, defaultMomentum) || !Fill(deltas_, n, 0.0f))
+        return false;
+    return NStepRule::resize(n);
+}
+
+void NMomentumRule::reset() {
+    std::fill(momenta_.begin(), momenta_.end(), defaultMomentum);
+    std::fill(deltas_.begin(), deltas_.end(), 0.0f);
+    NStepRule::reset();
+}
+
+void NMomentumRule::setMomentum(float mu) {
+    defaultMomentum = mu;
+    std::fill(momenta_.begin(), momenta_.end(), mu);
+    publish();
+}
+
+void NMomentumRule::addToMomenta(float increment) {
+    for (float& m : momenta_) m = static_cast<float>(double{m} + double{increment});
+    publish();
+}
+
+void NMomentumRule::multiplyMomenta(float factor) {
+    for (float& m : momenta_) m = static_cast<float>(double{m} * double{factor});
+    publish();
+}
+
+void NMomentumRule::momentumStep(float* w, const float* g, std::int32_t n) {
+    float* delta = deltas_.data();
+    for (std::int32_t k = 0; k < n; ++k) {
+        delta[k] = static_cast<float>(double{delta[k]} * double{momentum(k)} +
+                                      double{g[k]} * double{step(k)});
+        w[k] = static_cast<float>(double{w[k]} + double{delta[k]});
+    }
+}
+
+void NMomentumRule::apply(float* w, float* g, std::int32_t n) {
+    momentumStep(w, g, n);
+}
+
+void NMomentumRule::publish() {
+    NStepRule::publish();
+    Hand(momentumAccess, momenta_);
+    Hand(deltaAccess, deltas_);
+}
+
+void NMomentumRule::describeAccess() {
+    NStepRule::describeAccess();
+    Describe(momentumAccess, momenta_);
+    Describe(deltaAccess, deltas_);
+}
+
+// ----------------------------------------------------------- NQuickpropRule
+
+bool NQuickpropRule::resize(std::int64_t n) {
+    return Fill(previous_, n, 0.0f) && NMomentumRule::resize(n);
+}
+
+void NQuickpropRule::reset() {
+    std::fill(previous_.begin(), previous_.end(), 0.0f);
+    NMomentumRule::reset();
+}
+
+void NQuickpropRule::apply(float* w, float* g, std::int32_t n) {
+    const double m = defaultMomentum;
+    float* mu = momenta_.data();
+    float* delta = deltas_.data();
+    float* p = previous_.data();
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double gk = g[k], pk = p[k];
+        // 0 / 0 would publish NaN: no gradient now or before means no change.
+        double factor = gk == 0.0 && pk == 0.0 ? 0.0 : gk / (pk - gk);
+        if (factor > m) factor = m;
+        if (factor < -m) factor = -m;
+        mu[k] = static_cast<float>(factor);
+        if (pk * gk + double{delta[k]} * double{mu[k]} < 0.0)
+            delta[k] = 0.0f;
+        else
+            delta[k] = static_cast<float>(gk * double{step(k)});
+        w[k] = static_cast<float>(double{w[k]} + double{delta[k]});
+        p[k] = g[k];
+    }
+}
+
+void NQuickpropRule::publish() {
+    NMomentumRule::publish();
+    Hand(sensitivityAccess, previous_);
+}
+
+void NQuickpropRule::describeAccess() {
+    NMomentumRule::describeAccess();
+    Describe(sensitivityAccess, previous_);
+}
+
+// ------------------------------------------------------- NDeltaBarDeltaRule
+
+void NDeltaBarDeltaRule::apply(float* w, float* g, std::int32_t n) {
+    float* eta = steps_.data();
+    float* p = previous_.data();
+    const double keep = 1.0 - double{theta};
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double s = double{g[k]} * double{p[k]};
+        if (s > 0.0)
+            eta[k] = static_cast<float>(double{eta[k]} + double{kappa});
+        else if (s < 0.0)
+            eta[k] = static_cast<float>(double{eta[k]} - double{beta} * double{eta[k]});
+        p[k] = static_cast<float>(keep * double{g[k]} + double{theta} * double{p[k]});
+    }
+    momentumStep(w, g, n);
+}
+
+}  // namespace velmora

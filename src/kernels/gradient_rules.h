@@ -1,0 +1,125 @@
+// The learning rules: each turns the gradients a dual accumulated into
+// changes of its forward kernel's weights, then clears the gradients. Every
+// step works on whole arrays sized when the weight count changes, so an
+// update (each sample in on-line learning) allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "kernels/kernel.h"
+#include "kernels/memory_budget.h"
+
+namespace velmora {
+
+class NGradientRule {
+public:
+    virtual ~NGradientRule() = default;
+
+    // The dual whose parameters hold the gradients; its count sizes the arrays.
+    void attach(NKernel* dual);
+    NKernel* dual() const { return dual_; }
+    std::int32_t weightCount() const { return n_; }
+    // The dual's count changed: the arrays follow (false when memory refused them).
+    bool follow();
+    // History cleared, rates back to their defaults, gradients cleared.
+    virtual void reset();
+    // Applies the rule to forward's weights (the dual's count of them).
+    void update(NKernel& forward);
+
+protected:
+    virtual bool resize(std::int64_t n) = 0;
+    // w and g hold n values each.
+    virtual void apply(float* w, float* g, std::int32_t n) = 0;
+    virtual void publish() {}
+
+    NKernel* dual_ = nullptr;
+    std::int32_t n_ = 0;
+};
+
+// w[k] := w[k] + G[k] eta[0]
+class NStepRule : public NGradientRule {
+public:
+    float defaultStep = 0.1f;
+    bool perWeightSteps = false;
+    NFrameSink* learningRateAccess = nullptr;
+
+    void reset() override;
+    // Every step size, shared or per weight.
+    void setStep(float eta);
+    // "Add to step size" and "Multiply by step size".
+    void addToSteps(float increment);
+    void multiplySteps(float factor);
+    const FloatBlock& steps() const { return steps_; }
+    float step(std::int32_t k) const { return steps_[perWeightSteps ? k : 0]; }
+
+protected:
+    bool resize(std::int64_t n) override;
+    void apply(float* w, float* g, std::int32_t n) override;
+    void publish() override;
+    void describeAll();
+    virtual void describeAccess();
+
+    FloatBlock steps_;
+};
+
+// Delta[k] := Delta[k] mu[k] + G[k] eta[k]; w[k] := w[k] + Delta[k]
+class NMomentumRule : public NStepRule {
+public:
+    float defaultMomentum = 0.9f;
+    bool perWeightMomentum = false;
+    NFrameSink* momentumAccess = nullptr;
+    NFrameSink* deltaAccess = nullptr;
+
+    void reset() override;
+    void setMomentum(float mu);
+    void addToMomenta(float increment);
+    void multiplyMomenta(float factor);
+    const FloatBlock& momenta() const { return momenta_; }
+    const FloatBlock& deltas() const { return deltas_; }
+
+protected:
+    bool resize(std::int64_t n) override;
+    void apply(float* w, float* g, std::int32_t n) override;
+    void publish() override;
+    void describeAccess() override;
+    float momentum(std::int32_t k) const { return momenta_[perWeightMomentum ? k : 0]; }
+    void momentumStep(float* w, const float* g, std::int32_t n);
+
+    FloatBlock momenta_;
+    FloatBlock deltas_;
+};
+
+// mu[k] := G/(P - G) clipped to the momentum rate (0 when P = G = 0);
+// Delta[k] := 0 when P G + Delta mu < 0, else G eta; w += Delta; P := G.
+class NQuickpropRule : public NMomentumRule {
+public:
+    NFrameSink* sensitivityAccess = nullptr;
+
+    NQuickpropRule() { perWeightMomentum = true; }
+    void reset() override;
+    const FloatBlock& previous() const { return previous_; }
+
+protected:
+    bool resize(std::int64_t n) override;
+    void apply(float* w, float* g, std::int32_t n) override;
+    void publish() override;
+    void describeAccess() override;
+
+    FloatBlock previous_;  // P: the last gradients, or the smoothed ones
+};
+
+// s := G P: s > 0 raises eta[k] by kappa, s < 0 lowers it by beta eta[k];
+// P := (1 - theta) G + theta P; then the momentum step with these rates.
+class NDeltaBarDeltaRule : public NQuickpropRule {
+public:
+    float kappa = 0.01f;
+    float beta = 0.05f;
+    float theta = 0.1f;
+
+    NDeltaBarDeltaRule() { perWeightSteps = true; }
+
+protected:
+    void apply(float* w, float* g, std::int32_t n) override;
+};
+
+}  // namespace velmora
