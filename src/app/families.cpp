@@ -3,6 +3,7 @@
 #include "components/activation/activation_family.h"
 #include "control/control_family.h"
 #include "input/input_family.h"
+#include "probes/probes_family.h"
 
 namespace velmora {
 
@@ -13,6 +14,7 @@ void RegisterAllFamilies() {
         RegisterControlFamily();
         RegisterActivationFamily();
         RegisterInputFamily();
+        RegisterProbesFamily();
         return true;
     }();
     (void)registered;
