@@ -1,6 +1,9 @@
 // `velmora-run run`: a breadboard run headless, what it reads out, what it
 // saves, and its exit statuses.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include "components/activation/synapses.h"
 #include "control/ncontrol.h"
 #include "runner/commands.h"
+#include "probes/probe.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -148,6 +152,60 @@ TEST(RunCommand, ExitStatusesAndMessages) {
     Invocation help({"run", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.str().find("--watch"), std::string::npos) << help.out.str();
+}
+
+// A data storage of 6 samples on the output: after the run it holds the six
+// outputs, 1.125 each, written as CSV or .npy by the file's extension.
+TEST(RunCommand, DumpWritesADataStoragesBufferAfterTheRun) {
+    test::TempDir dir;
+    const std::string bb = (dir / "net.bb").string();
+    SmallNetwork net(bb);
+    std::string storage;
+    {
+        test::Doc d;
+        ASSERT_FALSE(d.doc.Open(bb));
+        auto* out = DynamicCast<NEngine>(d.root().FindFirst(
+            [&](NObject& o) { return o.magicNumber == net.output ? &o : nullptr; }));
+        ASSERT_NE(out, nullptr);
+        auto* s = test::Place<NDataStorage>(*out, out->rect.left, out->rect.bottom);
+        s->SetBufferLength(6);
+        storage = std::to_string(s->magicNumber);
+        ASSERT_FALSE(d.doc.Save(bb));
+    }
+    const std::string csv = (dir / "out.csv").string(), npy = (dir / "out.npy").string();
+    Invocation run({"run", bb, "--dump", storage, csv, "--dump", storage, npy, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err.str();
+    EXPECT_EQ(Lines(csv), (std::vector<std::string>{"sample,channel 0", "0,1.125", "1,1.125", "2,1.125",
+                                                     "3,1.125", "4,1.125", "5,1.125"}));
+    std::ifstream in(npy, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 128u + 6 * 4);
+    EXPECT_EQ(bytes.substr(1, 5), "NUMPY");
+    EXPECT_NE(bytes.find("'shape': (6, 1)"), std::string::npos);
+    float last;
+    std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(last, 1.125f);
+
+    struct Case {
+        std::vector<std::string> dump;
+        int status;
+        std::string errHas;
+    };
+    const Case cases[] = {
+        {{"--dump", std::to_string(net.output), csv}, 2, "is no data storage"},
+        {{"--dump", "999", csv}, 2, "is no data storage"},
+        {{"--dump", "x", csv}, 2, "is not a component number"},
+        {{"--dump", storage}, 2, "--dump"},
+        {{"--dump", storage, (dir / "no" / "such" / "dir.csv").string()}, 1, "while writing"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", bb, "--quiet"};
+        args.insert(args.end(), c.dump.begin(), c.dump.end());
+        SCOPED_TRACE(c.dump.back());
+        Invocation bad(args);
+        EXPECT_EQ(bad.status, c.status);
+        EXPECT_NE(bad.err.str().find(c.errHas), std::string::npos) << bad.err.str();
+    }
 }
 
 // The bundled example: a sine period of 20 samples into a 1-3-1 network with
