@@ -16,6 +16,7 @@
 #include "platform/ini_file.h"
 #include "shell/page_bindings.h"
 #include "shell/pages/activation_pages.h"
+#include "shell/pages/probe_pages.h"
 #include "shell/pages/framework_pages.h"
 #include "shell/screens.h"
 
@@ -38,6 +39,7 @@ void EnsureFrameworkPages() {
     seeded = true;
     RegisterFrameworkPages();
     RegisterActivationPages();
+    RegisterProbePages();
 }
 
 }  // namespace
