@@ -17,13 +17,15 @@ namespace velmora {
 
 namespace {
 
+QString AskWithDialog(QWidget* parent, bool image) {
+    return image ? QFileDialog::getSaveFileName(parent, "Export Image", {},
+                                                "PNG image (*.png);;SVG drawing (*.svg)")
+                 : QFileDialog::getSaveFileName(parent, "Export Data", {},
+                                                "CSV (*.csv);;NumPy array (*.npy)");
+}
+
 ContentPane::FileAsker& Asker() {
-    static ContentPane::FileAsker asker = [](QWidget* parent, bool image) {
-        return image ? QFileDialog::getSaveFileName(parent, "Export Image", {},
-                                                    "PNG image (*.png);;SVG drawing (*.svg)")
-                     : QFileDialog::getSaveFileName(parent, "Export Data", {},
-                                                    "CSV (*.csv);;NumPy array (*.npy)");
-    };
+    static ContentPane::FileAsker asker = AskWithDialog;
     return asker;
 }
 
@@ -80,7 +82,11 @@ private:
 };
 
 void ContentPane::SetFileAsker(FileAsker asker) {
-    Asker() = std::move(asker);
+    Asker() = asker ? std::move(asker) : FileAsker(AskWithDialog);
+}
+
+QWidget* ContentPane::Canvas() const {
+    return canvas_;
 }
 
 ContentPane::ContentPane(WindowContent& content, QWidget* parent)

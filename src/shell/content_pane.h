@@ -28,11 +28,13 @@ public:
     // Asked for a file name to export to; image: "Export Image..." (.png or
     // .svg), else "Export Data..." (.csv or .npy). Empty: cancelled.
     using FileAsker = std::function<QString(QWidget* parent, bool image)>;
+    // An empty asker brings the file dialogs back.
     static void SetFileAsker(FileAsker asker);
 
     ContentPane(WindowContent& content, QWidget* parent);
 
-    ContentCanvas* Canvas() const { return canvas_; }
+    // Where the content is drawn and takes the mouse.
+    QWidget* Canvas() const;
     QScrollBar* HorizontalBar() const { return horizontal_; }
     QScrollBar* VerticalBar() const { return vertical_; }
     // What the pointer was last over ("sample 12: 0.25").

@@ -49,6 +49,7 @@ TEST(ProbesDuringARun, SnapshotsTakenWhileRecordingAreConsistentAndNothingIsLost
     ASSERT_EQ(storage->attachedDisplay, scope);
 
     constexpr int kSamples = 20000;
+    const std::uint64_t before = scope->Generation();
     std::atomic<bool> done{false};
     std::thread run([&] {
         float frame[2];
@@ -59,7 +60,6 @@ TEST(ProbesDuringARun, SnapshotsTakenWhileRecordingAreConsistentAndNothingIsLost
         }
         done = true;
     });
-    const std::uint64_t before = scope->Generation();
     int snapshots = 0;
     BufferSnapshot s;
     while (!done) {
