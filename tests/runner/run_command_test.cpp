@@ -239,6 +239,33 @@ TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
     }
 }
 
+// The scope example: the sine and the network's output gathered on one
+// 2-PE axon, whose Data Storage (magic number 35) keeps the last 100 samples
+// for the MegaScope on it.
+TEST(RunCommand, TheScopeExampleRecordsTheSineAndTheOutput) {
+    test::TempDir dir;
+    const std::string csv = (dir / "scope.csv").string();
+    Invocation run({"run", std::string(VELMORA_TESTS_DIR) + "/../examples/scope.bb", "--dump", "35",
+                    csv, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err.str();
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines[0], "sample,channel 0,channel 1");
+    const double w1[3] = {0.5, -1.0, 1.5}, b1[3] = {0.0, 0.1, -0.1}, w2[3] = {1.0, 0.5, -0.25};
+    for (int i = 0; i < 100; ++i) {
+        std::istringstream row(lines[i + 1]);
+        std::string cell;
+        std::vector<double> cells;
+        while (std::getline(row, cell, ',')) cells.push_back(std::stod(cell));
+        ASSERT_EQ(cells.size(), 3u);
+        const double x = std::sin(2 * M_PI * (i % 20) / 20);
+        EXPECT_NEAR(cells[1], x, 1e-6) << i;
+        double y = 0.2;
+        for (int j = 0; j < 3; ++j) y += w2[j] * std::tanh(w1[j] * x + b1[j]);
+        EXPECT_NEAR(cells[2], y, 1e-5) << i;
+    }
+}
+
 // The program itself: Ctrl+C stops a long run at its next dispatch point,
 // --save still writes what was reached, and the status says it was interrupted.
 TEST(RunCommand, AnInterruptStopsTheRunAndStillSaves) {
