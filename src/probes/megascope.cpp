@@ -178,6 +178,10 @@ bool NMegaScope::CreateDisplayWindow() {
     return NTemporalProbe::CreateDisplayWindow();
 }
 
+void NMegaScope::OpenWindowAfterLoad() {
+    if (windowRect.Width() >= 5) NTemporalProbe::OpenWindowAfterLoad();
+}
+
 bool NMegaScope::CanAcceptTemporalAccess(NObject& probe) {
     return !selectionDisplay && &probe != this;
 }

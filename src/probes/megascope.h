@@ -79,6 +79,8 @@ public:
 
     // --- NEngine ---
     bool CreateDisplayWindow() override;
+    // Only a scope whose window was shown before (it has a place) opens after reading.
+    void OpenWindowAfterLoad() override;
     bool CanAcceptTemporalAccess(NObject& probe) override;
     void ListTemporalAccessNames(NObject& probe) override;
     void ConnectTemporalAccess(std::string_view name, NObject& probe) override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -429,6 +430,34 @@ TEST(MegaScope, AStoredScopeComesBackWithItsSettingsAndSaneValuesWhateverTheFile
     EXPECT_EQ(s.At(99, 1), 0.0f) << "samples are never stored";
     TraceContext dc;
     scope->DrawScreen(dc, kArea, s);  // draws without a fault
+}
+
+// Read and written again, a breadboard of probes is the same file, byte for byte.
+TEST(MegaScope, ProbesReadAndWrittenAgainGiveTheSameBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(Doc&)> build;
+    };
+    const Case cases[] = {
+        {"alone", [](Doc& d) {
+             Place<NDataStorage>(d.root(), 100, 500);
+             Place<NMegaScope>(d.root(), 200, 500);
+         }},
+        {"stacked with a selection display", [](Doc&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(2, 100, false);  // on an axon, the axon's point would give it its own shape
+        b.scope->SelectionChanged(10, 40);
+        Place<NMegaScope>(*b.scope, 100, 500);
+        c.build(b.d);
+        const std::vector<std::uint8_t> saved = b.d.doc.SaveBytes();
+        Doc again;
+        ASSERT_FALSE(again.doc.OpenBytes(saved));
+        const std::vector<std::uint8_t> resaved = again.doc.SaveBytes();
+        EXPECT_EQ(saved, resaved);
+        EXPECT_EQ(again.windows.opened.size(), 1u) << "only the window that was shown opens again";
+    }
 }
 
 TEST(MegaScope, TheMouseSelectsARangeAndBrowsesPastTheEdges) {
