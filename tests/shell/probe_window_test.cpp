@@ -68,11 +68,12 @@ protected:
         pane->window()->resize(300, 300);
         QApplication::processEvents();
     }
-    // Sample k of every channel is sin(0.1 k).
+    // Sample k of channel c is sin(0.1 k) / (c + 1).
     void Feed(int n) {
         std::vector<float> frame(static_cast<std::size_t>(storage->Buffer().ChannelCount()));
         for (int k = 0; k < n; ++k) {
-            std::fill(frame.begin(), frame.end(), static_cast<float>(std::sin(k * 0.1)));
+            for (std::size_t c = 0; c < frame.size(); ++c)
+                frame[c] = static_cast<float>(std::sin(k * 0.1) / static_cast<double>(c + 1));
             storage->OnDataPointer(frame.data());
         }
     }
@@ -175,7 +176,7 @@ TEST_F(ProbeWindow, ExportsExactlyWhatTheBufferHolds) {
     EXPECT_EQ(lines[0], "sample,channel 0,channel 1");
     // The oldest kept is sample 50 of the 250 fed, the newest sample 249.
     EXPECT_EQ(lines[1].section(',', 1, 1).toFloat(), static_cast<float>(std::sin(50 * 0.1)));
-    EXPECT_EQ(lines[200].section(',', 2, 2).toFloat(), static_cast<float>(std::sin(249 * 0.1)));
+    EXPECT_EQ(lines[200].section(',', 2, 2).toFloat(), static_cast<float>(std::sin(249 * 0.1) / 2));
     EXPECT_EQ(QFile(folder + "/scope.npy").size(), 128 + 200 * channels * 4);
 }
 
