@@ -10,6 +10,7 @@
 #include "probes/buffer_export.h"
 #include "probes/megascope.h"
 #include "probes/scope_window.h"
+#include "probes/scroll_axis.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -488,6 +489,44 @@ TEST(MegaScope, TheMouseSelectsARangeAndBrowsesPastTheEdges) {
     ASSERT_TRUE(wide.scope->PressAt({100, 50}, kArea));
     wide.scope->DragTo({kArea.right + 3, 50}, kArea);
     EXPECT_FLOAT_EQ(wide.scope->sweepPosition, 0.05f) << "right of the area it sweeps on";
+}
+
+TEST(ScrollAxis, StepsThroughHiddenItemsAndNeverDividesByNone) {
+    struct Case {
+        const char* name;
+        std::int32_t items;
+        std::int64_t area, content;
+        std::int32_t visible, step;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"everything fits", 10, 300, 200, 10, 0, false},
+        {"a quarter fits", 100, 100, 400, 25, 13, true},
+        {"no items", 0, 100, 400, 0, 0, false},
+        {"no content", 5, 100, 0, 5, 0, false},
+        {"one hidden", 4, 300, 400, 3, 1024, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollAxis a;
+        a.Layout(c.items, c.area, c.content);
+        EXPECT_EQ(a.visible, c.visible);
+        EXPECT_EQ(a.step, c.step);
+        EXPECT_EQ(a.Shown(), c.shown);
+        for (auto move : {ScrollAxis::Move::PageDown, ScrollAxis::Move::LineDown,
+                          ScrollAxis::Move::LineUp, ScrollAxis::Move::PageUp}) {
+            a.Scroll(move);
+            EXPECT_GE(a.position, 0);
+            EXPECT_LE(a.position, ScrollAxis::kRange);
+            EXPECT_LE(a.FirstVisible() + a.visible, std::max(a.items, a.visible));
+        }
+    }
+    ScrollAxis a;
+    a.Layout(100, 100, 400);
+    for (int i = 0; i < 3; ++i) a.Scroll(ScrollAxis::Move::PageDown);
+    EXPECT_EQ(a.FirstVisible(), 75) << "three pages reach the last screen";
+    a.Scroll(ScrollAxis::Move::LineUp);
+    EXPECT_EQ(a.FirstVisible(), 74);
 }
 
 TEST(BufferExport, WritesCsvWithAHeaderAndNpyOfExactlyTheBuffer) {
