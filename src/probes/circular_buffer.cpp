@@ -71,12 +71,13 @@ void NCircularBuffer::Reallocate() {
         const std::int64_t count = std::int64_t{length_} * std::max(channelCount_, 1);
         const std::uint64_t bytes = static_cast<std::uint64_t>(count) * sizeof(float);
         std::lock_guard lock(mutex_);
-        const std::uint64_t held = storage_.capacity() * sizeof(float);
+        // Asked while the old block still counts, which the new one replaces.
+        const bool admitted = MemoryBudget::Admit(bytes, storage_.capacity() * sizeof(float));
         decltype(storage_)().swap(storage_);
         allocated_ = false;
         position_ = 0;
         written_ = 0;
-        if (MemoryBudget::Admit(bytes, held)) {
+        if (admitted) {
             try {
                 storage_.assign(static_cast<std::size_t>(count), 0.0f);
                 allocated_ = true;

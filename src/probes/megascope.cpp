@@ -75,9 +75,8 @@ NMegaScope::NMegaScope()
 }
 
 NMegaScope::~NMegaScope() {
+    // The window goes after this class's members: it must not keep showing them.
     if (displayWindow) displayWindow->SetContent(nullptr);
-    if (selectionDisplay && selectionDisplay->buffer == selectionBuffer_.get())
-        selectionDisplay->buffer = nullptr;
 }
 
 void NMegaScope::Serialize(Archive& ar) {

@@ -173,10 +173,7 @@ NDataStorage::NDataStorage() : buffer_(std::make_unique<NCircularBuffer>()) {
     AddAction(kAttachAction, "Data Storage");
 }
 
-NDataStorage::~NDataStorage() {
-    if (attachedDisplay && attachedDisplay->buffer == buffer_.get())
-        attachedDisplay->buffer = nullptr;
-}
+NDataStorage::~NDataStorage() = default;
 
 void NDataStorage::Serialize(Archive& ar) {
     NProbe::Serialize(ar);

@@ -11,6 +11,7 @@
 #include "probes/megascope.h"
 #include "probes/scope_window.h"
 #include "probes/scroll_axis.h"
+#include "support/budget.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -79,6 +80,9 @@ struct Bench {
     NMegaScope* scope;
 };
 
+// The drawing area of a 285 x 285 client: 275 x 275 from (5, 5).
+const Rect kArea = ScopeWindowContent::DrawingArea({285, 285});
+
 float Ramp(std::int32_t k, std::int32_t c) {
     return static_cast<float>(k + 1000 * c);
 }
@@ -143,6 +147,26 @@ TEST(CircularBuffer, WithoutStorageOrSamplesItReadsEmpty) {
     EXPECT_EQ(lone.SampleAddress(0, 0), nullptr);
     lone.TakeSnapshot(s);
     EXPECT_EQ(s.length, 0);
+}
+
+TEST(DataStorage, ABufferBeyondTheBudgetIsRefusedAndRecordsNothing) {
+    Bench b(2);
+    b.Feed(10, Ramp);
+    {
+        const test::BudgetLimit limit(MemoryBudget::InUse() + 4096);
+        b.storage->SetBufferLength(NDataStorage::kMaxLength);
+        EXPECT_FALSE(b.storage->Buffer().HasStorage());
+        ASSERT_FALSE(b.d.sink.shown.empty());
+        EXPECT_EQ(b.d.sink.shown.back().text, NCircularBuffer::kNoMemory);
+        b.Feed(10, Ramp);  // nothing is recorded, nothing breaks
+        EXPECT_EQ(b.Snapshot(*b.scope).length, 0);
+        TraceContext dc;
+        b.scope->DrawScreen(dc, kArea, b.Snapshot(*b.scope));
+        EXPECT_TRUE(dc.traces.empty());
+    }
+    b.storage->SetBufferLength(50);  // a later size that fits records again
+    b.Feed(60, Ramp);
+    EXPECT_EQ(b.Snapshot(*b.scope).At(49, 1), Ramp(59, 1));
 }
 
 TEST(DataStorage, RecordsEveryChannelAndAdvancesOncePerDelivery) {
@@ -284,9 +308,6 @@ TEST(MegaScope, TheSelectionDisplayReadsTheSelectedSamplesAndStaysInsideWhenTheB
     EXPECT_EQ(b.scope->SelectionBuffer().parent, &b.storage->Buffer());
     EXPECT_LE(b.storage->Buffer().ChildOffset() + b.scope->SelectionBuffer().Length(), 40);
 }
-
-// The drawing area of a 285 x 285 client: 275 x 275 from (5, 5).
-const Rect kArea = ScopeWindowContent::DrawingArea({285, 285});
 
 TEST(MegaScope, DrawsEverySampleUpToTheNewestAcrossTheScreen) {
     Bench b;  // one channel of 100 samples, 10 samples per division
