@@ -3,6 +3,8 @@
 // offsets typed on its page, and its exports.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -150,6 +152,18 @@ TEST_F(ProbeWindow, TheBarsScrollThroughALongBufferAndPanTheTraces) {
     Type(Control<QLineEdit>("horizontalOffset"), "80");
     const double w = Canvas()->width() - 10;
     EXPECT_NEAR(scope->channels[0].horizontalOffset, w * 50 / 100, 1e-3) << "at most half a screen";
+
+    // The channel, its visibility and the grid on the page every temporal probe shares.
+    ChooseTab("TemporalProbe");
+    Type(Control<QLineEdit>("channel"), "1");
+    EXPECT_EQ(scope->currentChannel, 1);
+    Tick(Control<QCheckBox>("visible"));
+    EXPECT_EQ(scope->channelSettings[1].visible, 0);
+    EXPECT_EQ(scope->channelSettings[0].visible, 1);
+    QComboBox* grid = Control<QComboBox>("grid");
+    EXPECT_EQ(grid->currentText(), "Lines");
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(scope->gridStyle, 2);
 }
 
 TEST_F(ProbeWindow, ExportsExactlyWhatTheBufferHolds) {

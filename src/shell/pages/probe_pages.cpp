@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -58,17 +58,18 @@ TemporalProbePage::TemporalProbePage(QWidget* parent) : NInspector(NTemporalProb
     all->setObjectName("changeAll");
     auto* visible = new QCheckBox("Visible", this);
     visible->setObjectName("visible");
-    auto* grid = new QGroupBox("Grid", this);
-    auto* gridLayout = new QHBoxLayout(grid);
+    grid_ = new QComboBox(this);
+    grid_->setObjectName("grid");
+    grid_->addItems({"None", "Lines", "Grid"});
     auto* colour = Button(this, "Set Color", "setColor");
     auto* autoset = Button(this, "Autoset Channels", "autoset");
     auto* form = new QFormLayout;
     form->addRow("Channel", channel);
+    form->addRow("Grid", grid_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(all);
     layout->addWidget(visible);
-    layout->addWidget(grid);
     layout->addWidget(colour);
     layout->addWidget(autoset);
     layout->addStretch();
@@ -87,15 +88,17 @@ TemporalProbePage::TemporalProbePage(QWidget* parent) : NInspector(NTemporalProb
             return c < p.channelSettings.size() && p.channelSettings[c].visible != 0;
         },
         [](NTemporalProbe& p, bool) { p.ToggleChannelVisible(); });
-    const char* styles[] = {"None", "Lines", "Grid"};
-    for (std::int32_t style = 0; style < 3; ++style) {
-        auto* button = new QRadioButton(styles[style], grid);
-        button->setObjectName(QString("grid") + styles[style]);
-        gridLayout->addWidget(button);
-        Bind().Choice<NTemporalProbe, std::int32_t>(
-            button, style, [](const NTemporalProbe& p) { return p.gridStyle; },
-            [](NTemporalProbe& p, std::int32_t s) { p.SetGridStyle(s); });
-    }
+    connect(grid_, &QComboBox::activated, this, [this](int style) {
+        {
+            const InspectorEdit edit(*this, *grid_);
+            for (NTemporalProbe* p : Targets<NTemporalProbe>())
+                if (p->gridStyle != style) ApplyEdit(*p, [&] {
+                        p->SetGridStyle(style);
+                        return true;
+                    });
+        }
+        Refresh();
+    });
     Bind().Action<NTemporalProbe>(autoset, [](NTemporalProbe& p) { p.AutosetChannels(); },
                                   Reach::Selection);
     Bind().Action<NTemporalProbe>(colour, [this](NTemporalProbe& p) {
@@ -108,6 +111,10 @@ TemporalProbePage::TemporalProbePage(QWidget* parent) : NInspector(NTemporalProb
                                                       chosen.blue() << 16));
         return true;
     });
+}
+
+void TemporalProbePage::FillControls() {
+    if (const auto* p = DynamicCast<NTemporalProbe>(GetComponent())) grid_->setCurrentIndex(p->gridStyle);
 }
 
 MegaScopePage::MegaScopePage(QWidget* parent) : NInspector(NMegaScope::kPage, parent) {

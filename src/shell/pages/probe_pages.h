@@ -5,6 +5,8 @@
 #include "shell/inspector.h"
 #include "shell/page_bindings.h"
 
+class QComboBox;
+
 namespace velmora {
 
 // Makes the probe pages known to the Inspector by their names.
@@ -20,6 +22,10 @@ class TemporalProbePage final : public NInspector {
     Q_OBJECT
 public:
     explicit TemporalProbePage(QWidget* parent = nullptr);
+    void FillControls() override;
+
+private:
+    QComboBox* grid_;
 };
 
 class MegaScopePage final : public NInspector {
