@@ -50,8 +50,9 @@ TEST(ProbesDuringARun, SnapshotsTakenWhileRecordingAreConsistentAndNothingIsLost
 
     constexpr int kSamples = 20000;
     const std::uint64_t before = scope->Generation();
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, reading{false};
     std::thread run([&] {
+        while (!reading) std::this_thread::yield();  // recording starts under the reader's eyes
         float frame[2];
         for (int k = 0; k < kSamples; ++k) {
             frame[0] = static_cast<float>(k);
@@ -60,13 +61,12 @@ TEST(ProbesDuringARun, SnapshotsTakenWhileRecordingAreConsistentAndNothingIsLost
         }
         done = true;
     });
-    int snapshots = 0;
     BufferSnapshot s;
-    while (!done) {
+    reading = true;
+    do {
         scope->TakeSnapshot(s);
         ExpectConsecutive(s);
-        ++snapshots;
-    }
+    } while (!done);
     run.join();
     scope->TakeSnapshot(s);
     EXPECT_EQ(s.written, static_cast<std::uint64_t>(kSamples));
@@ -74,7 +74,6 @@ TEST(ProbesDuringARun, SnapshotsTakenWhileRecordingAreConsistentAndNothingIsLost
     EXPECT_EQ(s.At(63, 0), kSamples - 1.0f) << "the newest sample";
     EXPECT_EQ(scope->Generation() - before, static_cast<std::uint64_t>(kSamples / 7))
         << "one notification per interval, whatever the reader did";
-    EXPECT_GT(snapshots, 0);
 }
 
 TEST(ProbesDuringARun, TheStorageHoldsExactlyWhatTheRunDelivered) {
