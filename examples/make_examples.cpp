@@ -1,10 +1,13 @@
 // Writes the bundled breadboards through the core. examples/sine.bb: a Function
 // Input (one sine period over 20 samples) feeding a 1-3-1 network with fixed
 // weights under an Activation Controller that runs one epoch of 20 exemplars.
+// examples/scope.bb: the same network run for ten epochs, with the input and
+// the output gathered on a 2-PE axon whose Data Storage a MegaScope shows, the
+// sine in black and the network's output in red.
 // examples/clusters.bb: a File Input reading the four measurements of
 // clusters.csv (beside it; its class columns are not selected) into a 4-3
 // network with fixed weights, one epoch of its 150 rows.
-// Also examples/xor.bb: a 2-2-1 tanh network that learns XOR on-line from
+// examples/xor.bb: a 2-2-1 tanh network that learns XOR on-line from
 // square-wave function inputs, with the backpropagation plane built by its
 // controller's "Add" and momentum learning.
 // Usage: make_examples FOLDER
@@ -26,6 +29,7 @@
 #include "platform/display_window.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "probes/megascope.h"
 
 namespace velmora {
 namespace {
@@ -53,14 +57,15 @@ bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
     return male->mate == female;
 }
 
-bool Sine(const std::filesystem::path& path) {
-    RecordingMessageSink sink;
-    FakeClock clock;
-    MessageReporter reporter{sink, clock};
-    HeadlessWindowFactory windows;
-    KWdoc doc{reporter, windows};
-    doc.New();
-    NObject& root = *doc.GetRoot();
+struct SineNetwork {
+    NStaticControl* control;
+    NAxon* in;
+    NTanhAxon* hidden;
+    NLinearAxon* out;
+    NFunction* function;
+};
+
+bool BuildSine(NObject& root, SineNetwork& net) {
     auto* control = Place<NStaticControl>(root, 100, 150);
     control->SetEpochs(1);
     control->SetExemplarsPerEpoch(20);
@@ -82,11 +87,68 @@ bool Sine(const std::filesystem::path& path) {
     function->SelectAccessName("Activity");
     function->SetLength(20);
     if (function->channels != 1) return false;
+    net = {control, in, hidden, out, function};
+    return true;
+}
+
+struct Document {
+    RecordingMessageSink sink;
+    FakeClock clock;
+    MessageReporter reporter{sink, clock};
+    HeadlessWindowFactory windows;
+    KWdoc doc{reporter, windows};
+    Document() { doc.New(); }
+    bool Write(const std::filesystem::path& path) {
+        const std::vector<std::uint8_t> bytes = doc.SaveBytes();
+        return WriteFileAtomically(path, bytes) == 0;
+    }
+};
+
+bool Sine(const std::filesystem::path& path) {
+    Document d;
+    SineNetwork net;
+    if (!BuildSine(*d.doc.GetRoot(), net)) return false;
     std::printf("controller %d, input %d, hidden %d, output %d, function input %d\n",
-                control->magicNumber, in->magicNumber, hidden->magicNumber, out->magicNumber,
-                function->magicNumber);
-    const std::vector<std::uint8_t> bytes = doc.SaveBytes();
-    return WriteFileAtomically(path, bytes) == 0;
+                net.control->magicNumber, net.in->magicNumber, net.hidden->magicNumber,
+                net.out->magicNumber, net.function->magicNumber);
+    return d.Write(path);
+}
+
+bool Scope(const std::filesystem::path& path) {
+    Document d;
+    NObject& root = *d.doc.GetRoot();
+    SineNetwork net;
+    if (!BuildSine(root, net)) return false;
+    net.control->SetEpochs(10);
+    // PE 0 takes the input, PE 1 the output: both on one scope.
+    auto* fromIn = Place<NFullSynapse>(root, 300, 450);
+    auto* fromOut = Place<NFullSynapse>(root, 500, 450);
+    auto* both = Place<NAxon>(root, 400, 550);
+    if (!both->SetRows(2)) return false;
+    if (!Cable(*net.in, *fromIn) || !Cable(*fromIn, *both) || !Cable(*net.out, *fromOut) ||
+        !Cable(*fromOut, *both))
+        return false;
+    fromIn->kernel->setParameters(std::vector<float>{1.0f, 0.0f});
+    fromOut->kernel->setParameters(std::vector<float>{0.0f, 1.0f});
+    auto* storage = new NDataStorage;
+    storage->OnCreate();
+    both->AddChild(storage);
+    storage->SelectAccessName("Activity");
+    if (storage->Buffer().ChannelCount() != 2) return false;
+    storage->SetBufferLength(100);
+    storage->SetMessageEvery(10);
+    auto* scope = new NMegaScope;
+    scope->OnCreate();
+    storage->AddChild(scope);
+    if (storage->attachedDisplay != scope) return false;
+    // A quarter unit a division: the sine spans eight of the ten divisions.
+    scope->SetChangeAll(true);
+    scope->SetVerticalScale(0.25f);
+    scope->SetChangeAll(false);
+    scope->windowRect = {600, 120, 900, 420};
+    std::printf("controller %d, both %d, data storage %d, megascope %d\n", net.control->magicNumber,
+                both->magicNumber, storage->magicNumber, scope->magicNumber);
+    return d.Write(path);
 }
 
 bool Clusters(const std::filesystem::path& path) {
@@ -196,8 +258,8 @@ int main(int argc, char** argv) {
     }
     velmora::RegisterAllFamilies();
     const std::filesystem::path folder(argv[1]);
-    return velmora::Sine(folder / "sine.bb") && velmora::Clusters(folder / "clusters.bb") &&
-                   velmora::Xor(folder / "xor.bb")
+    return velmora::Sine(folder / "sine.bb") && velmora::Scope(folder / "scope.bb") &&
+                   velmora::Clusters(folder / "clusters.bb") && velmora::Xor(folder / "xor.bb")
                ? 0
                : 1;
 }

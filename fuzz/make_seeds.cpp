@@ -2,7 +2,8 @@
 // hold every class the program has (every axon kind, every synapse, a delayed
 // and an arbitrary synapse, cables with bend points, stacked access
 // components, a controller, input streams of every source kind, a File Input
-// with two blocks and a file of every translator, an arrow).
+// with two blocks and a file of every translator, an arrow, a data storage with
+// a MegaScope and a second scope on its selection).
 // Usage: make_fuzz_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/display_window.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "probes/megascope.h"
 
 namespace velmora {
 namespace {
@@ -195,6 +197,15 @@ bool EveryClass(const std::filesystem::path& path) {
     columns->offset = 2;
     columns->duration = 5;
     Place<ArrowObject>(*axons[3], 0, 0);
+    // A data storage with a MegaScope on it, and a second scope on the first's selection.
+    auto* storage = StackAccess<NDataStorage>(*axons[4], "Activity");
+    storage->SetBufferLength(30);
+    storage->SetMessageEvery(7);
+    auto* scope = StackAccess<NMegaScope>(*storage, NDataStorage::kBufferedActivity);
+    scope->SetSweepPosition(0.5f);
+    scope->SetSelection(4, 20);
+    StackAccess<NMegaScope>(*scope, NMegaScope::kSelection);
+    scope->SelectionChanged(4, 20);
     return Write(path, h.doc);
 }
 

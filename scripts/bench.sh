@@ -10,7 +10,7 @@ source scripts/common.sh
 install_packages cmake g++ make libbenchmark-dev libfann-dev libhwy-dev libcli11-dev python3-numpy
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BENCH=ON \
   -DVELMORA_TESTS=OFF -DVELMORA_GUI=OFF > /dev/null
-cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_bench train_bench
+cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_bench train_bench probe_bench
 # Repetitions of the benchmarks run interleaved in random order, so that a
 # machine slowing down or speeding up touches both sides of each ratio alike.
 ./build-bench/bench/forward_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
@@ -23,3 +23,7 @@ cmake --build build-bench -j2 --target forward_bench run_loop_bench file_read_be
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
 # Reading a 100 MB column-format text file against NumPy's loadtxt; prints the ratio.
 ./build-bench/bench/file_read_bench "$@"
+# A run with a Data Storage and a MegaScope on its output, the scope's window
+# repainting from snapshots, against the same run headless.
+./build-bench/bench/probe_bench --benchmark_min_time=0.5 --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"

@@ -4,6 +4,7 @@
 #include "components/learning/learning_family.h"
 #include "control/control_family.h"
 #include "input/input_family.h"
+#include "probes/probes_family.h"
 
 namespace velmora {
 
@@ -15,6 +16,7 @@ void RegisterAllFamilies() {
         RegisterActivationFamily();
         RegisterLearningFamily();
         RegisterInputFamily();
+        RegisterProbesFamily();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,7 @@
 // Tool windows that components open to display their data.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,39 @@
 
 namespace velmora {
 
+class DeviceContext;
+
+// A scroll bar of a window's content, in the content's own units.
+struct ScrollRange {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t position = 0;
+    std::int32_t line = 1;
+    std::int32_t page = 10;
+    bool shown = false;
+};
+
+// What a component shows in its window: drawn through our device context,
+// with the mouse and the scroll bars handed back. The window repaints when
+// Generation moves (polled at the screen's rate, never faster).
+class WindowContent {
+public:
+    virtual ~WindowContent() = default;
+    // Draws the whole client area of the given size.
+    virtual void Paint(DeviceContext& dc, Size client) = 0;
+    virtual std::uint64_t Generation() const = 0;
+    virtual void MousePress(Point /*p*/, Size /*client*/) {}
+    virtual void MouseMove(Point /*p*/, Size /*client*/, bool /*leftHeld*/) {}
+    virtual void MouseRelease(Point /*p*/, Size /*client*/) {}
+    // What the pointer is over ("sample 12: 0.25"); empty: nothing to tell.
+    virtual std::string HoverText(Point /*p*/, Size /*client*/) { return {}; }
+    virtual ScrollRange Scroll(bool /*horizontal*/, Size /*client*/) { return {}; }
+    virtual void SetScroll(bool /*horizontal*/, std::int32_t /*position*/, Size /*client*/) {}
+    // Writes what the window shows as data (CSV, or .npy by extension); an
+    // error message, empty on success.
+    virtual std::string ExportData(const std::string& /*path*/) { return "Nothing to export."; }
+};
+
 class DisplayWindow {
 public:
     virtual ~DisplayWindow() = default;
@@ -18,6 +52,8 @@ public:
     virtual void MoveTo(const Rect& screenRect) = 0;
     virtual void Show() = 0;
     virtual void Redraw() = 0;
+    // Shows the content in the window until it is replaced or the window goes.
+    virtual void SetContent(WindowContent* /*content*/) {}
 };
 
 class WindowFactory {

@@ -102,6 +102,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     runCmd->add_option("--csv", run.csv, "write what the watched points show here, one row at a time");
     runCmd->add_option("--every", run.every, "a row per sample, exemplar or epoch")
         ->check(CLI::IsMember({"sample", "exemplar", "epoch"}));
+    runCmd->add_option("--dump", run.dumps,
+                       "N FILE: after the run, write the buffer of data storage N (CSV, or "
+                       "NumPy when FILE ends in .npy); repeatable");
     runCmd->add_flag("--quiet", run.quiet, "no progress line");
 
     // CLI11 takes the arguments last first.

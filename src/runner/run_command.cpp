@@ -22,6 +22,8 @@
 #include "platform/app_folders.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
+#include "probes/buffer_export.h"
+#include "probes/probe.h"
 
 namespace velmora {
 
@@ -189,6 +191,33 @@ std::optional<Watch> ParseWatch(const std::string& text, NPaletteView& root, std
     return w;
 }
 
+struct Dump {
+    NDataStorage* storage;
+    std::string file;
+};
+
+// "--dump N FILE" pairs, each naming a data storage by its number.
+bool ParseDumps(const std::vector<std::pair<std::string, std::string>>& args, NPaletteView& root,
+                std::vector<Dump>& dumps, std::string& error) {
+    for (const auto& [text, file] : args) {
+        std::int32_t number = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (ec != std::errc() || end != text.data() + text.size() || number <= 0) {
+            error = "--dump: \"" + text + "\" is not a component number";
+            return false;
+        }
+        auto* storage = DynamicCast<NDataStorage>(root.FindFirst([&](NObject& o) {
+            return &o != &root && o.magicNumber == number ? &o : nullptr;
+        }));
+        if (!storage) {
+            error = "--dump: component " + text + " is no data storage";
+            return false;
+        }
+        dumps.push_back({storage, file});
+    }
+    return true;
+}
+
 std::vector<NStaticControl*> Controllers(NPaletteView& root) {
     std::vector<NStaticControl*> list;
     root.ForEach([&](NObject& o) {
@@ -255,6 +284,12 @@ int RunBreadboard(const RunOptions& options, std::ostream& out, std::ostream& er
     }
     NStaticControl& control = *controllers[options.controller == 0 ? 0 : options.controller - 1];
     if (options.epochs) control.SetEpochs(*options.epochs);
+
+    std::vector<Dump> dumps;
+    if (std::string error; !ParseDumps(options.dumps, root, dumps, error)) {
+        err << error << '\n';
+        return 2;
+    }
 
     std::ofstream csvFile;
     if (!options.csv.empty()) {
@@ -343,6 +378,14 @@ int RunBreadboard(const RunOptions& options, std::ostream& out, std::ostream& er
         csvFile.close();
         if (!csvFile) {
             err << "Cannot write " << options.csv << ".\n";
+            return 1;
+        }
+    }
+    for (const Dump& d : dumps) {
+        BufferSnapshot data;
+        d.storage->Buffer().TakeSnapshot(data);
+        if (std::string failure = WriteBufferFile(data, d.file); !failure.empty()) {
+            err << failure << '\n';
             return 1;
         }
     }

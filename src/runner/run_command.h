@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -17,6 +18,8 @@ struct RunOptions {
     std::vector<std::string> watches;       // "N:NAME": access point NAME of component N
     std::string csv;                        // where the watched values go
     std::string every = "sample";           // "sample", "exemplar" or "epoch"
+    // (data storage number, file): its buffer is written there after the run
+    std::vector<std::pair<std::string, std::string>> dumps;
     bool quiet = false;
     bool progress = false;                  // a progress line on standard error
 };

@@ -17,6 +17,7 @@
 #include "shell/page_bindings.h"
 #include "shell/pages/activation_pages.h"
 #include "shell/pages/control_pages.h"
+#include "shell/pages/probe_pages.h"
 #include "shell/pages/framework_pages.h"
 #include "shell/pages/input_pages.h"
 #include "shell/screens.h"
@@ -42,6 +43,7 @@ void EnsureFrameworkPages() {
     RegisterActivationPages();
     RegisterControlPages();
     RegisterInputPages();
+    RegisterProbePages();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "shell/qt_display_window.h"
 
 #include <QString>
+#include <QVBoxLayout>
+
+#include "shell/content_pane.h"
 
 namespace velmora {
 
@@ -49,10 +52,24 @@ public:
     }
     void Redraw() override {
         if (window_) window_->update();
+        if (pane_) pane_->Poll();
+    }
+    void SetContent(WindowContent* content) override {
+        delete pane_.data();
+        if (!window_ || !content) return;
+        pane_ = new ContentPane(*content, window_);
+        if (!window_->layout()) {
+            auto* layout = new QVBoxLayout(window_);
+            layout->setContentsMargins(0, 0, 0, 0);
+            window_->resize(kContentSize, kContentSize);
+        }
+        window_->layout()->addWidget(pane_);
     }
 
 private:
+    static constexpr int kContentSize = 300;
     QPointer<QWidget> window_;
+    QPointer<ContentPane> pane_;
 };
 
 }  // namespace

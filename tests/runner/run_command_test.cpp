@@ -1,6 +1,9 @@
 // `velmora-run run`: a breadboard run headless, what it reads out, what it
 // saves, and its exit statuses.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "control/ncontrol.h"
 #include "runner/commands.h"
 #include "runner/run_command.h"
+#include "probes/probe.h"
 #include "support/test_support.h"
 
 namespace velmora {
@@ -151,6 +155,60 @@ TEST(RunCommand, ExitStatusesAndMessages) {
     EXPECT_NE(help.out.str().find("--watch"), std::string::npos) << help.out.str();
 }
 
+// A data storage of 6 samples on the output: after the run it holds the six
+// outputs, 1.125 each, written as CSV or .npy by the file's extension.
+TEST(RunCommand, DumpWritesADataStoragesBufferAfterTheRun) {
+    test::TempDir dir;
+    const std::string bb = (dir / "net.bb").string();
+    SmallNetwork net(bb);
+    std::string storage;
+    {
+        test::Doc d;
+        ASSERT_FALSE(d.doc.Open(bb));
+        auto* out = DynamicCast<NEngine>(d.root().FindFirst(
+            [&](NObject& o) { return o.magicNumber == net.output ? &o : nullptr; }));
+        ASSERT_NE(out, nullptr);
+        auto* s = test::Place<NDataStorage>(*out, out->rect.left, out->rect.bottom);
+        s->SetBufferLength(6);
+        storage = std::to_string(s->magicNumber);
+        ASSERT_FALSE(d.doc.Save(bb));
+    }
+    const std::string csv = (dir / "out.csv").string(), npy = (dir / "out.npy").string();
+    Invocation run({"run", bb, "--dump", storage, csv, "--dump", storage, npy, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err.str();
+    EXPECT_EQ(Lines(csv), (std::vector<std::string>{"sample,channel 0", "0,1.125", "1,1.125", "2,1.125",
+                                                     "3,1.125", "4,1.125", "5,1.125"}));
+    std::ifstream in(npy, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 128u + 6 * 4);
+    EXPECT_EQ(bytes.substr(1, 5), "NUMPY");
+    EXPECT_NE(bytes.find("'shape': (6, 1)"), std::string::npos);
+    float last;
+    std::memcpy(&last, bytes.data() + bytes.size() - 4, 4);
+    EXPECT_EQ(last, 1.125f);
+
+    struct Case {
+        std::vector<std::string> dump;
+        int status;
+        std::string errHas;
+    };
+    const Case cases[] = {
+        {{"--dump", std::to_string(net.output), csv}, 2, "is no data storage"},
+        {{"--dump", "999", csv}, 2, "is no data storage"},
+        {{"--dump", "x", csv}, 2, "is not a component number"},
+        {{"--dump", storage}, 2, "--dump"},
+        {{"--dump", storage, (dir / "no" / "such" / "dir.csv").string()}, 1, "while writing"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"run", bb, "--quiet"};
+        args.insert(args.end(), c.dump.begin(), c.dump.end());
+        SCOPED_TRACE(c.dump.back());
+        Invocation bad(args);
+        EXPECT_EQ(bad.status, c.status);
+        EXPECT_NE(bad.err.str().find(c.errHas), std::string::npos) << bad.err.str();
+    }
+}
+
 // The bundled example: a sine period of 20 samples into a 1-3-1 network with
 // fixed weights; the watched output is what the weights make of each input.
 TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
@@ -213,6 +271,33 @@ TEST(RunCommand, TheClustersExampleReadsItsDataFileWithProgress) {
     EXPECT_EQ(lines[1], "0,0,0," + Lines(std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.csv")[1].substr(0, 15));
     EXPECT_EQ(missing, 2);
     EXPECT_NE(err2.str().find("can't open file: clusters.csv."), std::string::npos) << err2.str();
+}
+
+// The scope example: the sine and the network's output gathered on one
+// 2-PE axon, whose Data Storage (magic number 35) keeps the last 100 samples
+// for the MegaScope on it.
+TEST(RunCommand, TheScopeExampleRecordsTheSineAndTheOutput) {
+    test::TempDir dir;
+    const std::string csv = (dir / "scope.csv").string();
+    Invocation run({"run", std::string(VELMORA_TESTS_DIR) + "/../examples/scope.bb", "--dump", "35",
+                    csv, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err.str();
+    const std::vector<std::string> lines = Lines(csv);
+    ASSERT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines[0], "sample,channel 0,channel 1");
+    const double w1[3] = {0.5, -1.0, 1.5}, b1[3] = {0.0, 0.1, -0.1}, w2[3] = {1.0, 0.5, -0.25};
+    for (int i = 0; i < 100; ++i) {
+        std::istringstream row(lines[i + 1]);
+        std::string cell;
+        std::vector<double> cells;
+        while (std::getline(row, cell, ',')) cells.push_back(std::stod(cell));
+        ASSERT_EQ(cells.size(), 3u);
+        const double x = std::sin(2 * M_PI * (i % 20) / 20);
+        EXPECT_NEAR(cells[1], x, 1e-6) << i;
+        double y = 0.2;
+        for (int j = 0; j < 3; ++j) y += w2[j] * std::tanh(w1[j] * x + b1[j]);
+        EXPECT_NEAR(cells[2], y, 1e-5) << i;
+    }
 }
 
 // The program itself: Ctrl+C stops a long run at its next dispatch point,

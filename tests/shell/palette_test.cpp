@@ -10,6 +10,7 @@
 
 #include "control/ncontrol.h"
 #include "editing_fixture.h"
+#include "probes/probe.h"
 #include "shell/palette.h"
 
 namespace velmora::test {
@@ -113,7 +114,10 @@ TEST_F(Palettes, EveryButtonIsTheTablesAndMakesItsClassOrIsDisabled) {
             // Whatever exists is made, with its own class, where the user
             // clicks: on the breadboard, or on a component for what stands on one.
             QTest::mouseClick(button, Qt::LeftButton);
-            auto* carrier = Place<TestAxon>(Root(), 600, 600);
+            NView* carrier = Place<TestAxon>(Root(), 600, 600);
+            // A temporal probe stands on a buffer: a data storage on the axon.
+            if (FindClass(b.className)->DerivesFrom(NTemporalProbe::classRecord))
+                carrier = Place<NDataStorage>(*carrier, 600, 600);
             const std::size_t before = Root().Children().size();
             const Point at{200 + static_cast<std::int32_t>(60 * j), 300};
             Click(at);
