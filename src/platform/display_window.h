@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class NObject;
+
 class DisplayWindow {
 public:
     virtual ~DisplayWindow() = default;
@@ -25,6 +27,12 @@ public:
     virtual ~WindowFactory() = default;
     // Opens a window; with no rectangle the platform chooses where.
     virtual std::unique_ptr<DisplayWindow> Open(std::string_view title, const Rect* where) = 0;
+    // The window of a component whose class has one of its own (a controller's
+    // buttons and counters); a plain one where the platform has no such kind.
+    virtual std::unique_ptr<DisplayWindow> OpenFor(NObject& /*component*/, std::string_view title,
+                                                   const Rect* where) {
+        return Open(title, where);
+    }
 };
 
 // Headless: windows exist only as their rectangles.
