@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "shell/control_window.h"
+
 namespace velmora {
 
 namespace {
@@ -59,6 +61,16 @@ private:
 
 std::unique_ptr<DisplayWindow> QtWindowFactory::Open(std::string_view title, const Rect* where) {
     auto window = std::make_unique<QtDisplayWindow>(owner_.data());
+    window->SetTitle(title);
+    if (where) window->MoveTo(*where);
+    return window;
+}
+
+std::unique_ptr<DisplayWindow> QtWindowFactory::OpenFor(NObject& component, std::string_view title,
+                                                        const Rect* where) {
+    auto* control = DynamicCast<NStaticControl>(&component);
+    if (!control || !runs_) return Open(title, where);
+    auto window = std::make_unique<ControlWindow>(*control, *runs_, owner_.data());
     window->SetTitle(title);
     if (where) window->MoveTo(*where);
     return window;
