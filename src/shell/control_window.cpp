@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +48,8 @@ ControlWindow::ControlWindow(NStaticControl& control, DesktopRun& runs, QWidget*
     : dialog_(new ControlDialog(control, runs, box_, owner)) {}
 
 ControlWindow::~ControlWindow() {
+    if (!dialog_) return;
+    dialog_->hide();
     delete dialog_.data();
 }
 
@@ -56,6 +60,9 @@ void ControlWindow::SetTitle(std::string_view title) {
 
 Rect ControlWindow::WindowRect() const {
     if (!dialog_) return {};
+    // Only a place the user chose is the window's own: a breadboard read
+    // and written back unchanged stays the same bytes.
+    if (!dialog_->MovedByUser()) return placed_;
     const QPoint at = dialog_->pos();
     const QSize size = dialog_->size();
     return {at.x(), at.y(), at.x() + size.width(), at.y() + size.height()};
@@ -68,6 +75,7 @@ void ControlWindow::MoveTo(const Rect& r) {
                              .expandedTo(dialog_->minimumSizeHint());
     dialog_->resize(wanted);
     dialog_->move(r.left, r.top);
+    placed_ = r;
 }
 
 void ControlWindow::Show() {
@@ -92,6 +100,8 @@ ControlDialog::ControlDialog(NStaticControl& control, DesktopRun& runs, CounterB
       dynamic_(DynamicCast<NDynamicControl>(&control) != nullptr) {
     setObjectName("ControlWindow");
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Opened with a breadboard, it leaves the keyboard with the main window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
 
     auto* controlGroup = new QGroupBox("Control", this);
@@ -150,6 +160,16 @@ ControlDialog::ControlDialog(NStaticControl& control, DesktopRun& runs, CounterB
     timer_->start();
     // Another controller's run may be in progress: this one waits for it.
     if (runs_.Running()) RunStarted(runs_.RunningControl(), RunSession::Kind::Run);
+}
+
+void ControlDialog::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (event->spontaneous() && isVisible()) movedByUser_ = true;
+}
+
+void ControlDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (event->spontaneous() && isVisible()) movedByUser_ = true;
 }
 
 void ControlDialog::ShowCounters() {

@@ -77,6 +77,7 @@ public:
 
 private:
     CounterBox box_;
+    Rect placed_{};  // where the component last put it
     QPointer<ControlDialog> dialog_;
 };
 
@@ -89,6 +90,12 @@ public:
     void ShowCounters();
 
     QPushButton* RunButton() const { return run_; }
+    // The user moved or resized it since it was shown.
+    bool MovedByUser() const { return movedByUser_; }
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnRun();
@@ -111,6 +118,7 @@ private:
     QPushButton* sample_ = nullptr;
     std::array<QLabel*, CounterBox::kTexts> texts_{};
     QTimer* timer_ = nullptr;
+    bool movedByUser_ = false;
 };
 
 }  // namespace velmora
