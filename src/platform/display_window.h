@@ -28,10 +28,11 @@ public:
     // Opens a window; with no rectangle the platform chooses where.
     virtual std::unique_ptr<DisplayWindow> Open(std::string_view title, const Rect* where) = 0;
     // The window of a component whose class has one of its own (a controller's
-    // buttons and counters); a plain one where the platform has no such kind.
-    virtual std::unique_ptr<DisplayWindow> OpenFor(NObject& /*component*/, std::string_view title,
-                                                   const Rect* where) {
-        return Open(title, where);
+    // buttons and counters); none where the platform has no such kind, as
+    // headless: the component then has no window, as before it was opened.
+    virtual std::unique_ptr<DisplayWindow> OpenFor(NObject& /*component*/, std::string_view /*title*/,
+                                                   const Rect* /*where*/) {
+        return nullptr;
     }
 };
 

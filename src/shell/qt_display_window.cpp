@@ -69,7 +69,7 @@ std::unique_ptr<DisplayWindow> QtWindowFactory::Open(std::string_view title, con
 std::unique_ptr<DisplayWindow> QtWindowFactory::OpenFor(NObject& component, std::string_view title,
                                                         const Rect* where) {
     auto* control = DynamicCast<NStaticControl>(&component);
-    if (!control || !runs_) return Open(title, where);
+    if (!control || !runs_) return nullptr;
     auto window = std::make_unique<ControlWindow>(*control, *runs_, owner_.data());
     window->SetTitle(title);
     if (where) window->MoveTo(*where);

@@ -305,8 +305,8 @@ TEST(Commands, ARunInProgressRefusesEveryEditUntilItEnds) {
     b.doc.SetRunInProgress(false);
     EXPECT_TRUE(b.view.QueryCommand(ViewCommand::Cut).enabled);
     b.view.Select(a, false);
-    b.Drag(Centre(*a), {250, 300});
-    EXPECT_NE(b.doc.SaveBytes(), before) << "the run over, a drag moves again";
+    EXPECT_TRUE(b.view.Execute(ViewCommand::Clear));
+    EXPECT_NE(b.doc.SaveBytes(), before) << "the run over, editing works again";
 }
 
 TEST(Commands, InspectorShowsEachSelectedInTurnAndHides) {
