@@ -27,6 +27,31 @@ void KWdoc::SetModifiedFlag(bool modified) {
     if (modifiedListener_) modifiedListener_(modified);
 }
 
+void KWdoc::SetModified() {
+    if (std::this_thread::get_id() == thread_)
+        SetModifiedFlag(true);
+    else
+        modifiedElsewhere_.store(true, std::memory_order_relaxed);
+}
+
+ViewHost* KWdoc::View() {
+    if (!view_) return nullptr;
+    return std::this_thread::get_id() == thread_ ? view_ : &deferredView_;
+}
+
+void KWdoc::SetRunInProgress(bool running) {
+    runInProgress_ = running;
+    if (!running) ApplyDeferredCalls();
+}
+
+void KWdoc::ApplyDeferredCalls() {
+    if (modifiedElsewhere_.exchange(false, std::memory_order_relaxed)) SetModifiedFlag(true);
+    if (view_)
+        deferredView_.ApplyTo(*view_);
+    else
+        deferredView_.Discard();
+}
+
 void KWdoc::SetView(ViewHost* view) {
     view_ = view;
 }
@@ -61,6 +86,10 @@ void KWdoc::FinishLoading() {
 }
 
 void KWdoc::Reset(bool restoring) {
+    // The run goes before its network does.
+    if (runInProgress_ && runStopper_) runStopper_();
+    deferredView_.Discard();
+    modifiedElsewhere_.store(false, std::memory_order_relaxed);
     readyToDraw = false;
     EmptyBreadboard();
     // A restore reads the same size back: the view keeps its scroll position.

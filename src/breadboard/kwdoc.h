@@ -2,6 +2,7 @@
 // reads and writes breadboard files and tells the view when to redraw.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,8 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "breadboard/deferred_view.h"
 #include "breadboard/edit_history.h"
 #include "framework/npalette_view.h"
 #include "platform/device_context.h"
@@ -77,9 +80,22 @@ public:
         historyListener_ = std::move(listener);
     }
 
-    // DocumentHost
-    void SetModified() override { SetModifiedFlag(true); }
-    ViewHost* View() override { return view_; }
+    // --- A run in progress ---
+    // While a run is in progress the network does not change: the view edits
+    // nothing. The run's thread reaches a stand-in for the view and marks the
+    // document modified only in a flag; both are applied here when the run ends.
+    void SetRunInProgress(bool running);
+    bool RunInProgress() const { return runInProgress_; }
+    // Ends a run in progress and waits for it; called before the breadboard is
+    // emptied or replaced (New, Open, Undo, Redo).
+    void SetRunStopper(std::function<void()> stop) { runStopper_ = std::move(stop); }
+    // Does on this thread what other threads asked of the view and the document so far.
+    void ApplyDeferredCalls();
+
+    // DocumentHost. From any thread but the document's, View() is the stand-in
+    // and SetModified() a flag.
+    void SetModified() override;
+    ViewHost* View() override;
     MessageReporter& Messages() override { return messages_; }
     WindowFactory& Windows() override { return windows_; }
 
@@ -105,6 +121,11 @@ private:
     WindowFactory& windows_;
     std::unique_ptr<NPaletteView> root_;
     ViewHost* view_ = nullptr;
+    const std::thread::id thread_ = std::this_thread::get_id();
+    DeferredViewHost deferredView_;
+    std::atomic<bool> modifiedElsewhere_{false};
+    bool runInProgress_ = false;
+    std::function<void()> runStopper_;
     bool modified_ = false;
     std::function<void(bool)> modifiedListener_;
 

@@ -80,6 +80,10 @@ KWview::~KWview() {
     if (doc_.View() == this) doc_.SetView(nullptr);
 }
 
+bool KWview::Editable() const {
+    return !doc_.RunInProgress();
+}
+
 NPaletteView& KWview::Root() const {
     return *doc_.GetRoot();
 }
@@ -206,6 +210,15 @@ void KWview::OnLeftButtonDown(Point client, Modifiers keys) {
     hovering_ = false;
     const Point p = ClientToLogical(client);
     NObject* hit = Root().HitTest(p, nullptr);
+    if (!Editable()) {
+        // The network runs: a press selects and inspects, nothing moves or is placed.
+        DisarmPalette();
+        if (hit)
+            Select(BodyUnder(*hit), keys.shift);
+        else
+            Begin(std::make_unique<RubberBand>(Target()), p, keys);
+        return;
+    }
     if (armedPaletteItem_) {
         PlaceFromPalette(hit ? *BodyUnder(*hit) : Root(), p);
         return;
@@ -353,6 +366,11 @@ void KWview::OnRightButtonUp(Point, Modifiers) {}
 // ---------------------------------------------------------------- palettes
 
 void KWview::SetArmedPaletteItem(PaletteItem* item) {
+    if (item && !Editable()) {
+        item->ReleaseButtons();  // nothing is placed while the network runs
+        DisarmPalette();
+        return;
+    }
     if (armedPaletteItem_ && armedPaletteItem_ != item) armedPaletteItem_->ReleaseButtons();
     armedPaletteItem_ = item;
 }
@@ -364,7 +382,7 @@ void KWview::DisarmPalette() {
 }
 
 bool KWview::PlaceFromPalette(NObject& target, Point p) {
-    if (!armedPaletteItem_) return false;
+    if (!armedPaletteItem_ || !Editable()) return false;
     DocumentEdit edit(doc_, "Place");
     PlaceComponent place(Target(), *armedPaletteItem_, target);
     place.Start(p, {});
@@ -374,6 +392,7 @@ bool KWview::PlaceFromPalette(NObject& target, Point p) {
 // ----------------------------------------------------------------- cabling
 
 bool KWview::ConnectSelectionTo(NObject* target) {
+    if (!Editable()) return false;
     DocumentEdit edit(doc_, "Connect");
     PullCable pull(Target(), target);
     pull.Start({}, {});

@@ -117,6 +117,12 @@ public:
     void DisarmPalette();
     PaletteItem* ArmedPaletteItem() const { return armedPaletteItem_; }
 
+    // False while a run is in progress: nothing edits the network then, and
+    // a press only selects.
+    bool Editable() const;
+    // Whether the command edits the breadboard (or reads it whole).
+    static bool ChangesTheBreadboard(ViewCommand command);
+
     // --- Commands, for menus and toolbars ---
     CommandState QueryCommand(ViewCommand command) const;
     // Runs the command when it is enabled; answers whether it ran.

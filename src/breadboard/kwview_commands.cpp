@@ -10,20 +10,24 @@ namespace velmora {
 // -------------------------------------------------------- clipboard, arrange
 
 bool KWview::Copy() {
+    if (!Editable()) return false;
     return clipboard_.Copy();
 }
 
 bool KWview::Cut() {
+    if (!Editable()) return false;
     DocumentEdit edit(doc_, "Cut");
     return clipboard_.Cut();
 }
 
 bool KWview::Paste() {
+    if (!Editable()) return false;
     DocumentEdit edit(doc_, "Paste");
     return clipboard_.Paste();
 }
 
 bool KWview::Clear() {
+    if (!Editable()) return false;
     DocumentEdit edit(doc_, "Clear");
     return clipboard_.Clear();
 }
@@ -33,6 +37,7 @@ bool KWview::CanPaste() const {
 }
 
 void KWview::Align(Edge edge) {
+    if (!Editable()) return;
     DocumentEdit edit(doc_, edge == Edge::Left    ? "Align Left"
                             : edge == Edge::Right ? "Align Right"
                             : edge == Edge::Top   ? "Align Top"
@@ -41,21 +46,25 @@ void KWview::Align(Edge edge) {
 }
 
 void KWview::OneLayerBack() {
+    if (!Editable()) return;
     DocumentEdit edit(doc_, "One Layer Back");
     SelectionOneLayerBack(*this);
 }
 
 void KWview::OneLayerForward() {
+    if (!Editable()) return;
     DocumentEdit edit(doc_, "One Layer Forward");
     SelectionOneLayerForward(*this);
 }
 
 void KWview::ToBack() {
+    if (!Editable()) return;
     DocumentEdit edit(doc_, "To Back");
     SelectionToBack(*this);
 }
 
 void KWview::ToFront() {
+    if (!Editable()) return;
     DocumentEdit edit(doc_, "To Front");
     SelectionToFront(*this);
 }
@@ -63,10 +72,12 @@ void KWview::ToFront() {
 // ------------------------------------------------------------ undo and redo
 
 bool KWview::Undo() {
+    if (!Editable()) return false;
     return Restore(true);
 }
 
 bool KWview::Redo() {
+    if (!Editable()) return false;
     return Restore(false);
 }
 
@@ -105,6 +116,8 @@ bool KWview::Restore(bool undo) {
 
 CommandState KWview::QueryCommand(ViewCommand command) const {
     const bool any = !selection_.empty();
+    // A running network is not edited, nor read whole (Copy) while it computes.
+    if (!Editable() && ChangesTheBreadboard(command)) return {};
     switch (command) {
         case ViewCommand::Copy:
         case ViewCommand::Cut:
@@ -137,6 +150,19 @@ CommandState KWview::QueryCommand(ViewCommand command) const {
             return {!interaction_ && doc_.History().CanRedo(), false};
     }
     return {};
+}
+
+bool KWview::ChangesTheBreadboard(ViewCommand command) {
+    switch (command) {
+        case ViewCommand::SelectionCursor:
+        case ViewCommand::Inspector:
+        case ViewCommand::SelectAll:
+        case ViewCommand::NeuralWizard:  // the shell ends the run before it empties the breadboard
+        case ViewCommand::RunDemo:
+            return false;
+        default:
+            return true;
+    }
 }
 
 bool KWview::Execute(ViewCommand command) {

@@ -10,6 +10,7 @@
 #include "framework/npalette_view.h"
 #include "framework/nsoma.h"
 #include "framework/run_protocol.h"
+#include "platform/display_window.h"
 #include "platform/host.h"
 
 namespace velmora {
@@ -150,6 +151,29 @@ NObject* NStaticControl::PrepareRun() {
     return NControl::PrepareRun();
 }
 
+NObject* NStaticControl::Destroy() {
+    display.store(nullptr, std::memory_order_release);
+    return NControl::Destroy();
+}
+
+bool NStaticControl::CreateDisplayWindow() {
+    if (!displayWindow) {
+        DocumentHost* host = Host();
+        if (!host) return false;
+        const bool dynamic = IsKindOf(NDynamicControl::classRecord);
+        displayWindow = host->Windows().OpenFor(*this, dynamic ? "Activation Control" : "Static Control",
+                                                nullptr);
+        display.store(dynamic_cast<ControlDisplay*>(displayWindow.get()), std::memory_order_release);
+    }
+    return NControl::CreateDisplayWindow();
+}
+
+bool NStaticControl::ResetAfterBlowUp() {
+    if (blewUp_.exchange(true, std::memory_order_relaxed)) return false;
+    ResetNetwork();
+    return true;
+}
+
 void NStaticControl::PerformAction(std::string_view action, NObject* argument) {
     if (action == "Stop network")
         RequestStop();
@@ -201,6 +225,7 @@ std::string_view NStaticControl::Decimal(std::int32_t n, std::array<char, 16>& b
 }
 
 void NStaticControl::ShowRunCounters() {
+    ControlDisplay* display = this->display.load(std::memory_order_acquire);
     if (!display) return;
     std::array<char, 16> b;
     const std::int32_t e = EpochCounter();
@@ -214,6 +239,7 @@ void NStaticControl::ShowRunCounters() {
 }
 
 void NStaticControl::ShowPlainCounters() {
+    ControlDisplay* display = this->display.load(std::memory_order_acquire);
     if (!display) return;
     std::array<char, 16> b;
     display->SetEpochText(Decimal(EpochCounter(), b));
@@ -229,6 +255,7 @@ void NStaticControl::PublishEpoch() {
 
 bool NStaticControl::Prepare() {
     NPaletteView* root = FindRoot();
+    blewUp_.store(false, std::memory_order_relaxed);
     preparingNow = this;
     const bool prepared = root && PrepareNetwork(*root);
     preparingNow = nullptr;
@@ -238,8 +265,9 @@ bool NStaticControl::Prepare() {
 void NStaticControl::Finish() {
     if (NPaletteView* root = FindRoot()) EndNetworkRun(*root);
     stop_.store(false, std::memory_order_relaxed);
+    blewUp_.store(false, std::memory_order_relaxed);
     PublishEpoch();
-    if (display) display->RunFinished();
+    if (ControlDisplay* d = display.load(std::memory_order_acquire)) d->RunFinished();
 }
 
 void NStaticControl::FireActivationList() {
@@ -255,9 +283,9 @@ void NStaticControl::FireExemplar() {
 
 void NStaticControl::EndEpoch() {
     exemplar_.store(0, std::memory_order_relaxed);
-    if (display) {
+    if (ControlDisplay* d = display.load(std::memory_order_acquire)) {
         std::array<char, 16> b;
-        display->SetEpochText(Decimal(EpochCounter() + 1, b));
+        d->SetEpochText(Decimal(EpochCounter() + 1, b));
     }
     Dispatch();
     PublishEpoch();
@@ -310,7 +338,8 @@ bool NStaticControl::StepEpoch() {
         std::array<char, 16> b;
         while (ExemplarCounter() < exemplarsPerEpoch) {
             FireExemplar();
-            if (display) display->SetExemplarText(Decimal(ExemplarCounter() + 1, b));
+            if (ControlDisplay* d = display.load(std::memory_order_acquire))
+                d->SetExemplarText(Decimal(ExemplarCounter() + 1, b));
             Bump(exemplar_);
         }
         EndEpoch();
@@ -326,7 +355,8 @@ bool NStaticControl::StepExemplar() {
         FireExemplar();
         const std::int32_t x = Bump(exemplar_) + 1;
         std::array<char, 16> b;
-        if (display) display->SetExemplarText(Decimal(x, b));
+        if (ControlDisplay* d = display.load(std::memory_order_acquire))
+            d->SetExemplarText(Decimal(x, b));
         if (x >= exemplarsPerEpoch) {
             EndEpoch();
             AdvanceEpochWrapping();
@@ -411,7 +441,8 @@ bool NDynamicControl::StepSample() {
         FireActivationList();
         const std::int32_t s = Bump(sample_) + 1;
         std::array<char, 16> b;
-        if (display) display->SetSampleText(Decimal(s, b));
+        ControlDisplay* d = display.load(std::memory_order_acquire);
+        if (d) d->SetSampleText(Decimal(s, b));
         if (s >= samplesPerExemplar) {
             EndExemplar();
             const std::int32_t x = Bump(exemplar_) + 1;
@@ -419,7 +450,7 @@ bool NDynamicControl::StepSample() {
                 EndEpoch();
                 AdvanceEpochWrapping();
             }
-            if (display) display->SetExemplarText(Decimal(ExemplarCounter(), b));
+            if (d) d->SetExemplarText(Decimal(ExemplarCounter(), b));
         }
     }
     Finish();

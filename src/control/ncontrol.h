@@ -97,10 +97,15 @@ public:
     void Serialize(Archive& ar) override;
     NObject* OnCreate() override;
     void OnLoaded() override;
+    NObject* Destroy() override;  // the window goes: nothing shows counters any more
     void Reset() override;
     NObject* PrepareRun() override;
     void PerformAction(std::string_view action, NObject* argument) override;
     void Describe(Description& out) const override;
+
+    // --- NEngine ---
+    // The control window, "Static Control" or "Activation Control", from the document's windows.
+    bool CreateDisplayWindow() override;
 
     // --- NFiringRole ---
     // An unfed activation component asks to be fired: it joins the entry list
@@ -108,8 +113,8 @@ public:
     bool AttachComponent(NObject& component) override;
     // The run ends at its next check. Safe from any thread.
     void RequestStop() override { stop_.store(true, std::memory_order_relaxed); }
-    // A blow-up: counters to 0, the network cleared and randomized.
-    void ResetAfterBlowUp() override { ResetNetwork(); }
+    // A blow-up: counters to 0, the network cleared and randomized, once per run or step.
+    bool ResetAfterBlowUp() override;
 
     const std::vector<NObject*>& ActivationList() const { return activationList_; }
     const std::vector<NStreamRole*>& StreamList() const { return streamList_; }
@@ -138,7 +143,8 @@ public:
     // Acts on one request now (on the loop's thread, or when no loop runs).
     void Perform(ControlRequest r);
 
-    ControlDisplay* display = nullptr;  // the control window, when one is open
+    // The control window, when one is open. Set on the desktop's thread, read by the loop's.
+    std::atomic<ControlDisplay*> display{nullptr};
     RunObserver* observer = nullptr;
 
     // The counters as shown around a run: a counter at 0 shows its count.
@@ -164,6 +170,7 @@ protected:
     std::atomic<std::int32_t> epoch_{0};
     std::atomic<std::int32_t> exemplar_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> blewUp_{false};  // a blow-up reset the network in this run or step
 
 private:
     void PublishEpoch();

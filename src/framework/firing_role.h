@@ -13,8 +13,10 @@ public:
     virtual bool AttachComponent(NObject& component) = 0;
     // The run ends at its next check.
     virtual void RequestStop() = 0;
-    // A value blew up: the network is reset as the controller resets it.
-    virtual void ResetAfterBlowUp() = 0;
+    // A value blew up: the network is reset as the controller resets it. Only
+    // the first blow-up of a run or step does so and answers true; the others
+    // of the same run find the network reset and stopping already.
+    virtual bool ResetAfterBlowUp() = 0;
 
 protected:
     ~NFiringRole() = default;

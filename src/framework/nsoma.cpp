@@ -233,8 +233,10 @@ void NSoma::ReportNonFinite() {
     // Only a controller runs a network; without one there is nothing to stop.
     if (NPaletteView* root = FindRoot()) {
         if (NFiringRole* control = FindFiringRole(*root)) {
-            control->ResetAfterBlowUp();
+            const bool first = control->ResetAfterBlowUp();
             control->RequestStop();
+            // Told once per run: the kernels downstream blow up in the same sample.
+            if (!first) return;
         }
     }
     ShowMessage(

@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class NObject;
 class DeviceContext;
 
 // A scroll bar of a window's content, in the content's own units.
@@ -61,6 +62,13 @@ public:
     virtual ~WindowFactory() = default;
     // Opens a window; with no rectangle the platform chooses where.
     virtual std::unique_ptr<DisplayWindow> Open(std::string_view title, const Rect* where) = 0;
+    // The window of a component whose class has one of its own (a controller's
+    // buttons and counters); none where the platform has no such kind, as
+    // headless: the component then has no window, as before it was opened.
+    virtual std::unique_ptr<DisplayWindow> OpenFor(NObject& /*component*/, std::string_view /*title*/,
+                                                   const Rect* /*where*/) {
+        return nullptr;
+    }
 };
 
 // Headless: windows exist only as their rectangles.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,8 @@ public:
 // Components repeat the same complaint at every sample. A text equal to the
 // previous one, coming less than six seconds after it, is swallowed; every
 // call, shown or not, becomes the previous one, so a complaint repeated
-// without pause stays quiet until it stops for six seconds.
+// without pause stays quiet until it stops for six seconds. Safe from any
+// thread: a run reports from its own.
 class MessageReporter {
 public:
     static constexpr std::int64_t kRepeatSeconds = 6;
@@ -57,6 +59,7 @@ public:
 private:
     MessageSink& sink_;
     const Clock& clock_;
+    std::mutex mutex_;
     std::string previous_;
     std::int64_t previousTime_ = 0;
     bool any_ = false;

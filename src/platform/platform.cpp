@@ -18,6 +18,7 @@ void StderrMessageSink::Show(std::string_view text, std::string_view caption, Me
 }
 
 bool MessageReporter::Report(std::string_view text, std::string_view caption, MessageIcon icon) {
+    std::lock_guard lock(mutex_);
     const std::int64_t now = clock_.NowSeconds();
     const std::string_view remembered = text.substr(0, kRememberedLength);
     const bool repeat = any_ && remembered == previous_ && now - previousTime_ < kRepeatSeconds;

@@ -220,6 +220,19 @@ void CanvasView::OpenContextMenu(const QPoint& global) {
         });
     };
     add("&Inspect", ViewCommand::Inspector);
+    // A component's own window (a controller's buttons and counters); one
+    // without a window shows the Inspector.
+    const std::vector<NObject*>& selection = view_->Selection();
+    auto* engine = selection.empty() ? nullptr : DynamicCast<NEngine>(selection.front());
+    QAction* window = menu->addAction("Open &Window");
+    window->setObjectName("OpenWindow");
+    window->setEnabled(engine != nullptr);
+    if (engine) {
+        connect(window, &QAction::triggered, this, [this, engine] {
+            // Only a component still on the breadboard: the menu may outlive it.
+            if (view_->Root().Contains(engine)) engine->ShowWindow(nullptr);
+        });
+    }
     menu->addSeparator();
     add("Cu&t", ViewCommand::Cut);
     add("&Copy", ViewCommand::Copy);

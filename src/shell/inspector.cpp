@@ -174,6 +174,7 @@ void InspectorFrame::SetComponent(NObject* c) {
             std::unique_ptr<NInspector> page = CreateInspectorPage(name);
             page->inspector = this;
             page->DescribeControls();
+            page->setEnabled(!readOnly_);
             sheet_->addTab(page.get(), QString::fromStdString(name));
             pages_.push_back(page.release());
         }
@@ -181,6 +182,11 @@ void InspectorFrame::SetComponent(NObject* c) {
     if (sheet_->count() > 1) sheet_->removeTab(sheet_->indexOf(placeholder_));
     if (NInspector* shown = qobject_cast<NInspector*>(sheet_->currentWidget())) shown->Refresh();
     FitToPages();
+}
+
+void InspectorFrame::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    for (NInspector* page : pages_) page->setEnabled(!readOnly);
 }
 
 void InspectorFrame::FitToPages() {

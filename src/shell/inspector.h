@@ -102,6 +102,9 @@ public:
 
     // Shows c's pages (null: the empty page). The same component keeps its pages and tab.
     void SetComponent(NObject* c);
+    // While a run is in progress the pages show values but change nothing.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
 
     // --- InspectorHost ---
     bool IsVisible() const override { return isVisible(); }
@@ -135,6 +138,7 @@ private:
     DialogProvider* dialogs_ = nullptr;
     NObject* component_ = nullptr;
     std::vector<NInspector*> pages_;
+    bool readOnly_ = false;
 };
 
 template <class T>

@@ -15,6 +15,7 @@
 #include "shell/dialog_provider.h"
 #include "shell/inspector.h"
 #include "shell/main_frame.h"
+#include "shell/desktop_run.h"
 #include "shell/qt_display_window.h"
 #include "shell/qt_message_sink.h"
 #include "shell/sign_on_window.h"
@@ -66,6 +67,9 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     reporter_ = std::make_unique<MessageReporter>(*sink_, clock_);
     windows_ = std::make_unique<QtWindowFactory>();
     doc_ = std::make_unique<KWdoc>(*reporter_, *windows_);
+    runs_ = std::make_unique<DesktopRun>(*doc_);
+    doc_->SetRunStopper([this] { runs_->StopAndWait(); });
+    windows_->SetRuns(runs_.get());
     frame_ = std::make_unique<CMainFrame>(*this);
     frame_->Inspector().SetDialogs(dialogs_);
     sink_->SetParentWidget(frame_.get());
@@ -74,9 +78,13 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
 }
 
 KWApp::~KWApp() {
+    // The run ends before anything it computes with goes.
+    runs_->StopAndWait();
     // The breadboard goes first, so that component windows close with the main window.
     doc_->New();
     frame_.reset();
+    doc_->SetRunStopper({});
+    runs_.reset();
     doc_.reset();
     if (signOn_) delete signOn_.data();
 }

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class CMainFrame;
+class DesktopRun;
 class DialogProvider;
 class KWdoc;
 class QtMessageSink;
@@ -43,6 +44,7 @@ public:
 
     CMainFrame& MainFrame() { return *frame_; }
     KWdoc& Document() { return *doc_; }
+    DesktopRun& Runs() { return *runs_; }
     QtMessageSink& Sink() { return *sink_; }
     MessageReporter& Reporter() { return *reporter_; }
     DialogProvider& Dialogs() { return *dialogs_; }
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<MessageReporter> reporter_;
     std::unique_ptr<QtWindowFactory> windows_;
     std::unique_ptr<KWdoc> doc_;
+    std::unique_ptr<DesktopRun> runs_;  // before the breadboard goes, its run does
     QPointer<SignOnWindow> signOn_;
     std::unique_ptr<CMainFrame> frame_;
 };

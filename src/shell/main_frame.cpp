@@ -34,6 +34,7 @@
 #include "shell/breadboard_printer.h"
 #include "shell/canvas_view.h"
 #include "shell/command_icons.h"
+#include "shell/desktop_run.h"
 #include "shell/dialog_provider.h"
 #include "shell/inspector.h"
 #include "shell/kw_app.h"
@@ -95,6 +96,8 @@ CMainFrame::CMainFrame(KWApp& app)
     CreateMenus();
     CreateBars();
     ConnectViewCommands();
+    connect(&app_.Runs(), &DesktopRun::RunStarted, this, [this] { FollowRun(true); });
+    connect(&app_.Runs(), &DesktopRun::RunEnded, this, [this] { FollowRun(false); });
     DockDefaultLayout(size());
     if (const auto layout = LoadBarLayout(app_.Settings(), kBarLayoutName)) {
         ApplyBarLayout(*layout);
@@ -630,6 +633,8 @@ void CMainFrame::ShowError(const QString& text) {
 }
 
 bool CMainFrame::ConfirmDiscard() {
+    // The run ends first (where its loop next dispatches); what it computed is then asked about.
+    app_.Runs().StopAndWait();
     if (!doc_.IsModified()) return true;
     switch (app_.Dialogs().AskToSave(this, DocumentName())) {
         case DialogProvider::SaveAnswer::Save:
@@ -640,6 +645,16 @@ bool CMainFrame::ConfirmDiscard() {
             return false;
     }
     return false;
+}
+
+void CMainFrame::FollowRun(bool running) {
+    // A gesture in progress ends, put back, before the network runs.
+    if (running) canvas_->View().OnCaptureLost();
+    // What would change the network, or write it while it changes, waits for the run's end.
+    for (QToolBar* p : palettes_) p->setEnabled(!running);
+    for (int id : {kIdSave, kIdSaveAs}) Command(id)->setEnabled(!running);
+    inspector_->SetReadOnly(running);
+    UpdateViewCommands();
 }
 
 void CMainFrame::NewDocument() {

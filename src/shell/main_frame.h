@@ -130,6 +130,9 @@ public:
     // Enables and checks the breadboard view's commands as the view answers;
     // called after anything that may change what it offers.
     void UpdateViewCommands();
+    // While a run is in progress palettes, editing commands, Save and the
+    // Inspector's fields are disabled; enabled again when it ends.
+    void FollowRun(bool running);
 
     // The Inspector the breadboard view drives.
     InspectorFrame& Inspector() { return *inspector_; }

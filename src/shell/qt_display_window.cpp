@@ -5,6 +5,8 @@
 
 #include "shell/content_pane.h"
 
+#include "shell/control_window.h"
+
 namespace velmora {
 
 namespace {
@@ -76,6 +78,16 @@ private:
 
 std::unique_ptr<DisplayWindow> QtWindowFactory::Open(std::string_view title, const Rect* where) {
     auto window = std::make_unique<QtDisplayWindow>(owner_.data());
+    window->SetTitle(title);
+    if (where) window->MoveTo(*where);
+    return window;
+}
+
+std::unique_ptr<DisplayWindow> QtWindowFactory::OpenFor(NObject& component, std::string_view title,
+                                                        const Rect* where) {
+    auto* control = DynamicCast<NStaticControl>(&component);
+    if (!control || !runs_) return nullptr;
+    auto window = std::make_unique<ControlWindow>(*control, *runs_, owner_.data());
     window->SetTitle(title);
     if (where) window->MoveTo(*where);
     return window;

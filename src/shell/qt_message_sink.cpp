@@ -12,16 +12,25 @@ QtMessageSink::~QtMessageSink() {
 }
 
 void QtMessageSink::Show(std::string_view text, std::string_view caption, MessageIcon icon) {
+    std::lock_guard lock(mutex_);
     queue_.push_back({std::string(text), std::string(caption), icon});
     if (flushScheduled_) return;
     flushScheduled_ = true;
     QMetaObject::invokeMethod(this, &QtMessageSink::Flush, Qt::QueuedConnection);
 }
 
+std::size_t QtMessageSink::Pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void QtMessageSink::Flush() {
-    flushScheduled_ = false;
     std::vector<RecordingMessageSink::Message> messages;
-    messages.swap(queue_);
+    {
+        std::lock_guard lock(mutex_);
+        flushScheduled_ = false;
+        messages.swap(queue_);
+    }
     boxes_.removeAll(nullptr);
     for (const auto& m : messages) {
         const QMessageBox::Icon icon = m.icon == MessageIcon::Information ? QMessageBox::Information

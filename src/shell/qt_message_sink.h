@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,19 @@ public:
     explicit QtMessageSink(QObject* parent = nullptr);
     ~QtMessageSink() override;
 
+    // From any thread: a run reports from its own; the box shows on this object's.
     void Show(std::string_view text, std::string_view caption, MessageIcon icon) override;
 
     // The window the boxes belong to; null leaves them on their own.
     void SetParentWidget(QWidget* parent) { parentWidget_ = parent; }
-    std::size_t Pending() const { return queue_.size(); }
+    std::size_t Pending() const;
     // The boxes still on screen, oldest first.
     QList<QMessageBox*> OpenBoxes() const;
 
 private:
     void Flush();
 
+    mutable std::mutex mutex_;  // guards the queue and the flag
     std::vector<RecordingMessageSink::Message> queue_;
     bool flushScheduled_ = false;
     QPointer<QWidget> parentWidget_;

@@ -263,6 +263,52 @@ TEST(Commands, EnabledStatesFollowTheSelectionAndKeysRunThem) {
     EXPECT_FALSE(b.view.OnKeyDown(Key::Other, ctrl));
 }
 
+// While a run is in progress nothing changes the network: commands, palettes,
+// drags and cabling are refused; selecting and inspecting still work.
+TEST(Commands, ARunInProgressRefusesEveryEditUntilItEnds) {
+    Board b;
+    auto* a = Place<TestAxon>(b.root(), 100, 100);
+    auto* c = Place<TestAxon>(b.root(), 400, 100);
+    b.view.Select(a, false);
+    ASSERT_TRUE(b.view.Copy());
+    b.view.Select(c, true);
+    b.doc.SetRunInProgress(true);
+    const std::vector<std::uint8_t> before = b.doc.SaveBytes();
+
+    const ViewCommand refused[] = {
+        ViewCommand::Cut,     ViewCommand::Copy,          ViewCommand::Paste,
+        ViewCommand::Clear,   ViewCommand::Undo,          ViewCommand::Redo,
+        ViewCommand::AlignTop, ViewCommand::LayerForward, ViewCommand::ToBack,
+    };
+    for (ViewCommand command : refused) {
+        EXPECT_FALSE(b.view.QueryCommand(command).enabled) << static_cast<int>(command);
+        EXPECT_FALSE(b.view.Execute(command)) << static_cast<int>(command);
+    }
+    for (ViewCommand command : {ViewCommand::SelectAll, ViewCommand::Inspector,
+                                ViewCommand::SelectionCursor})
+        EXPECT_TRUE(b.view.QueryCommand(command).enabled) << static_cast<int>(command);
+    b.view.OnKeyDown(Key::Delete, {});
+    b.view.OnKeyDown(Key::Z, {.ctrl = true});
+
+    ClassPaletteItem palette("TestAxon");
+    b.view.SetArmedPaletteItem(&palette);
+    EXPECT_EQ(b.view.ArmedPaletteItem(), nullptr) << "a palette does not arm";
+    EXPECT_EQ(palette.releases, 1) << "its button comes back up";
+    b.Click({700, 300});
+    b.Drag(Centre(*a), {250, 300});
+    EXPECT_EQ(b.view.Selection(), (std::vector<NObject*>{a})) << "the press selects";
+    b.RightPress(Centre(*c));
+    EXPECT_EQ(b.doc.SaveBytes(), before) << "nothing placed, moved, cabled or deleted";
+    b.Drag({50, 20}, {600, 200});
+    EXPECT_EQ(b.view.Selection().size(), 2u) << "a rubber band still selects";
+
+    b.doc.SetRunInProgress(false);
+    EXPECT_TRUE(b.view.QueryCommand(ViewCommand::Cut).enabled);
+    b.view.Select(a, false);
+    EXPECT_TRUE(b.view.Execute(ViewCommand::Clear));
+    EXPECT_NE(b.doc.SaveBytes(), before) << "the run over, editing works again";
+}
+
 TEST(Commands, InspectorShowsEachSelectedInTurnAndHides) {
     Board b;
     b.inspector.visible = false;

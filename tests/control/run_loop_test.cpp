@@ -370,8 +370,12 @@ TEST(RunThread, ResetAndJogPostedDuringARunActInOrderWithoutStoppingIt) {
 
 TEST(RunThread, ABlowUpResetsStopsAndTellsOnce) {
     StaticBoard b(3, 100);
+    auto* downstream = Place<CountingAxon>(b.d.root(), 300, 500);
     b.listener->onExemplarEnd = [&](int n) {
-        if (n == 3) b.axon->ReportNonFinite();
+        if (n != 3) return;
+        b.axon->ReportNonFinite();
+        // What it feeds blows up in the same sample: no second reset, no second message.
+        downstream->ReportNonFinite();
     };
     RunSession session(*b.control);
     ASSERT_TRUE(session.Start(RunSession::Kind::Run));
@@ -381,6 +385,36 @@ TEST(RunThread, ABlowUpResetsStopsAndTellsOnce) {
     EXPECT_EQ(b.control->ExemplarCounter(), 1);
     ASSERT_EQ(b.d.sink.shown.size(), 1u);
     EXPECT_NE(b.d.sink.shown[0].text.find("blew up."), std::string::npos);
+}
+
+TEST(RunThread, EveryRunMayTellOfItsOwnBlowUp) {
+    StaticBoard b(3, 4);
+    b.listener->onExemplarEnd = [&](int n) {
+        if (n == 2 || n == 6) b.axon->ReportNonFinite();
+    };
+    RunSession session(*b.control);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(session.Start(RunSession::Kind::Run));
+        session.Wait();
+        b.d.clock.Advance(MessageReporter::kRepeatSeconds);  // past the repeat pause
+    }
+    EXPECT_EQ(b.d.sink.shown.size(), 2u);
+}
+
+// The view belongs to the desktop's thread: what the run's thread asks of it
+// (a refusal selects its component) waits until the run has ended.
+TEST(RunThread, TheViewIsAskedOnlyFromTheDocumentsThread) {
+    Doc d;
+    auto* control = Place<NStaticControl>(d.root(), 600, 200);
+    d.doc.SetRunInProgress(true);
+    RunSession session(*control);
+    ASSERT_TRUE(session.Start(RunSession::Kind::Run));
+    session.Wait();
+    EXPECT_FALSE(session.LastPrepared());
+    EXPECT_TRUE(d.view.selected.empty()) << "nothing reached the view from the run's thread";
+    EXPECT_EQ(d.sink.shown.size(), 1u) << "the message goes straight to the sink";
+    d.doc.SetRunInProgress(false);
+    EXPECT_EQ(d.view.selected, (std::vector<NObject*>{control}));
 }
 
 TEST(RunThread, DestroyingTheSessionStopsTheRun) {

@@ -237,15 +237,16 @@ TEST_F(BreadboardHelp, RightClickMenuOnBareBreadboardOrWithCtrlKeepsCabling) {
     auto* axon = Place<TestAxon>(Root(), 100, 300);
     auto* synapse = Place<TestSynapse>(Root(), 300, 300);
     auto* other = Place<TestAxon>(Root(), 500, 300);
-    const QStringList items = {"Inspect",        "Cut",         "Copy", "Delete",
-                               "Bring to Front", "Send to Back"};
+    const QStringList items = {"Inspect", "Open Window",    "Cut",         "Copy",
+                               "Delete",  "Bring to Front", "Send to Back"};
 
     Click({700, 600});  // nothing selected
     QMenu* menu = OpenMenu({700, 600}, {});
     ASSERT_TRUE(menu) << "bare breadboard";
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(Items(menu), items);
-    EXPECT_FALSE(menu->actions()[2]->isEnabled()) << "nothing selected to cut";
+    EXPECT_FALSE(menu->actions()[1]->isEnabled()) << "no component to open a window of";
+    EXPECT_FALSE(menu->actions()[3]->isEnabled()) << "nothing selected to cut";
     menu->close();
 
     // Without Ctrl the right button still cables the selection to its target.
