@@ -112,6 +112,9 @@ public:
     void OnEpochEnd(NObject& controller) override;
     void Describe(Description& out) const override;
     std::uint16_t GetIconId() const override { return 29112; }
+    // A plane of its own: in the controllers' plane, the activation controller
+    // at the bottom of its stack would refuse it.
+    const char* GetPlaneName() const override { return "TestSetControl"; }
     const ClassRecord& GetSuperEngineClass() const override;
 
     void SetEpochsPerTest(std::int32_t n);

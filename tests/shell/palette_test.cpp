@@ -8,6 +8,9 @@
 #include <QToolButton>
 #include <sstream>
 
+#include "components/learning/back_components.h"
+#include "components/learning/criteria.h"
+#include "components/learning/gradient_search.h"
 #include "control/ncontrol.h"
 #include "editing_fixture.h"
 #include "probes/probe.h"
@@ -79,6 +82,39 @@ QToolButton* ButtonOf(QToolBar& bar, QAction* action) {
 
 using Palettes = EditingTest;
 
+// The class of the component that one of the class stands on; none when it
+// stands on the breadboard, or on whatever takes it.
+const ClassRecord* StandsOn(const ClassRecord& record) {
+    if (!record.DerivesFrom(NLevelEngine::classRecord)) return nullptr;
+    std::unique_ptr<Persistent> sample = record.create();
+    const ClassRecord* on = &static_cast<NLevelEngine*>(static_cast<NObject*>(sample.get()))->GetSuperEngineClass();
+    if (on == &NPaletteView::classRecord) return nullptr;
+    return on == &NCriterion::classRecord ? &NL2Criterion::classRecord : on;
+}
+
+// A component of the class, placed where it stands.
+NView* PlaceWhereItStands(const ClassRecord& record, NObject& root) {
+    const ClassRecord* on = StandsOn(record);
+    NView* below = on ? PlaceWhereItStands(*on, root) : nullptr;
+    NObject& parent = below ? static_cast<NObject&>(*below) : root;
+    auto* made = DynamicCast<NView>(static_cast<NObject*>(record.create().release()));
+    made->OnCreate();
+    // Up and to the right of what it stands on, so that a click finds it first.
+    const Point at = below ? Point{below->rect.left + 12, below->rect.bottom - 12} : Point{600, 600};
+    made->MoveBy(at.x - made->rect.left, at.y - made->rect.bottom);
+    parent.AddChild(made);
+    return made;
+}
+
+// What a component of the class is placed on when it stands on another: a
+// dual on its forward component, a controller on the one it extends, anything
+// else on an axon; none for a rule, which takes a dual with weights.
+NView* CarrierFor(const ClassRecord& record, NObject& root) {
+    if (record.DerivesFrom(NGradient::classRecord)) return nullptr;
+    const ClassRecord* on = StandsOn(record);
+    return on ? PlaceWhereItStands(*on, root) : Place<TestAxon>(root, 600, 600);
+}
+
 TEST_F(Palettes, EveryButtonIsTheTablesAndMakesItsClassOrIsDisabled) {
     const std::vector<int> counts{11, 19, 5, 4, 3, 4, 9, 12, 3, 3, 3, 8};
     ASSERT_EQ(std::size(kTable), counts.size());
@@ -114,7 +150,12 @@ TEST_F(Palettes, EveryButtonIsTheTablesAndMakesItsClassOrIsDisabled) {
             // Whatever exists is made, with its own class, where the user
             // clicks: on the breadboard, or on a component for what stands on one.
             QTest::mouseClick(button, Qt::LeftButton);
-            NView* carrier = Place<TestAxon>(Root(), 600, 600);
+            NView* carrier = CarrierFor(*FindClass(b.className), Root());
+            if (!carrier) {
+                // A rule stands on a dual with weights, which the plane's tests build.
+                ClickToolButton(CMainFrame::kIdSelectionCursor);
+                continue;
+            }
             // A temporal probe stands on a buffer: a data storage on the axon.
             if (FindClass(b.className)->DerivesFrom(NTemporalProbe::classRecord))
                 carrier = Place<NDataStorage>(*carrier, 600, 600);

@@ -53,6 +53,10 @@ void ShellTest::Press(const QKeySequence& keys) {
 }
 
 void ShellTest::ChooseMenuItem(const QString& menuTitle, const QString& item) {
+    // What a person's click would find done already: windows of a closed
+    // breadboard gone and activation settled; else they close the menu at once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
     QMenuBar* bar = Frame().menuBar();
     QMenu* menu = nullptr;
     for (QAction* a : bar->actions())
