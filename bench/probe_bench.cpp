@@ -14,6 +14,7 @@
 #include "components/activation/axons.h"
 #include "components/activation/synapses.h"
 #include "control/ncontrol.h"
+#include "framework/assembly.h"
 #include "framework/connector.h"
 #include "platform/device_context.h"
 #include "platform/display_window.h"
@@ -27,48 +28,26 @@ using namespace velmora;
 
 constexpr int kBatch = 4096;  // samples per Run(): one epoch of this many exemplars
 
-template <class T>
-T* Place(NObject& on, std::int32_t x, std::int32_t y) {
-    auto* made = new T;
-    made->OnCreate();
-    made->MoveBy(x - made->rect.left, y - made->rect.top);
-    on.AddChild(made);
-    return made;
-}
-
-bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
-    NMaleConnector* male = nullptr;
-    for (NConnector* c : from.outputConnectors)
-        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
-    NConnector* female = nullptr;
-    for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
-    if (!male || !female) return false;
-    male->GetDraggable(false);
-    male->MoveToRoot();
-    female->AddChild(male);
-    return male->mate == female;
-}
-
 struct Board {
     explicit Board(bool watched) {
         RegisterAllFamilies();
         doc.New();
         NObject& root = *doc.GetRoot();
-        control = Place<NStaticControl>(root, 100, 100);
+        control = PlaceAt<NStaticControl>(root, 100, 100);
         control->SetExemplarsPerEpoch(kBatch);
-        auto* input = Place<NAxon>(root, 100, 300);
-        auto* s1 = Place<NFullSynapse>(root, 200, 300);
-        auto* hidden = Place<NTanhAxon>(root, 300, 300);
-        auto* s2 = Place<NFullSynapse>(root, 400, 300);
-        auto* out = Place<NSigmoidAxon>(root, 500, 300);
-        ok = input->SetRows(64) && hidden->SetRows(32) && out->SetRows(10) && Cable(*input, *s1) &&
-             Cable(*s1, *hidden) && Cable(*hidden, *s2) && Cable(*s2, *out);
+        auto* input = PlaceAt<NAxon>(root, 100, 300);
+        auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
+        auto* hidden = PlaceAt<NTanhAxon>(root, 300, 300);
+        auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
+        auto* out = PlaceAt<NSigmoidAxon>(root, 500, 300);
+        ok = input->SetRows(64) && hidden->SetRows(32) && out->SetRows(10) &&
+             CableTo(*input, *s1) && CableTo(*s1, *hidden) && CableTo(*hidden, *s2) &&
+             CableTo(*s2, *out);
         if (!watched || !ok) return;
-        storage = Place<NDataStorage>(*out, 500, 300);
+        storage = PlaceAt<NDataStorage>(*out, 500, 300);
         storage->SelectAccessName("Activity");
         storage->SetBufferLength(1000);
-        scope = Place<NMegaScope>(*storage, 500, 300);
+        scope = PlaceAt<NMegaScope>(*storage, 500, 300);
         scope->ShowWindow(nullptr);
         ok = storage->accessName == "Activity" && storage->Buffer().ChannelCount() == 10 &&
              storage->attachedDisplay == scope;

@@ -19,6 +19,7 @@
 #include "components/learning/gradient_search.h"
 #include "control/back_control.h"
 #include "control/ncontrol.h"
+#include "framework/assembly.h"
 #include "framework/connector.h"
 #include "input/sources.h"
 #include "platform/display_window.h"
@@ -31,31 +32,8 @@ using namespace velmora;
 constexpr int kEpoch = 1024;  // exemplars per Run()
 
 template <class T>
-T* Place(NObject& on, std::int32_t x, std::int32_t y) {
-    auto* made = new T;
-    made->OnCreate();
-    made->MoveBy(x - made->rect.left, y - made->rect.top);
-    on.AddChild(made);
-    return made;
-}
-
-bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
-    NMaleConnector* male = nullptr;
-    for (NConnector* c : from.outputConnectors)
-        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
-    NConnector* female = nullptr;
-    for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
-    if (!male || !female) return false;
-    male->GetDraggable(false);
-    male->MoveToRoot();
-    female->AddChild(male);
-    return male->mate == female;
-}
-
-template <class T>
 T* Attach(NEngine& on, const char* name) {
-    auto* a = Place<T>(on, on.rect.left, on.rect.top);
+    auto* a = PlaceAt<T>(on, on.rect.left, on.rect.top);
     a->SelectAccessName(name);
     return a;
 }
@@ -65,17 +43,18 @@ struct Board {
         RegisterAllFamilies();
         doc.New();
         NObject& root = *doc.GetRoot();
-        control = Place<NStaticControl>(root, 100, 100);
+        control = PlaceAt<NStaticControl>(root, 100, 100);
         control->SetExemplarsPerEpoch(kEpoch);
-        auto* backprop = Place<NBackStaticControl>(*control, 100, 100);
-        auto* input = Place<NAxon>(root, 100, 300);
-        auto* s1 = Place<NFullSynapse>(root, 200, 300);
-        auto* h = Place<NTanhAxon>(root, 300, 300);
-        auto* s2 = Place<NFullSynapse>(root, 400, 300);
-        auto* o = Place<NSigmoidAxon>(root, 500, 300);
-        auto* criterion = Place<NL2Criterion>(root, 600, 300);
-        ok = input->SetRows(in) && h->SetRows(hidden) && o->SetRows(out) && criterion->SetRows(out) &&
-             Cable(*input, *s1) && Cable(*s1, *h) && Cable(*h, *s2) && Cable(*s2, *o) && Cable(*o, *criterion);
+        auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 100);
+        auto* input = PlaceAt<NAxon>(root, 100, 300);
+        auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
+        auto* h = PlaceAt<NTanhAxon>(root, 300, 300);
+        auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
+        auto* o = PlaceAt<NSigmoidAxon>(root, 500, 300);
+        auto* criterion = PlaceAt<NL2Criterion>(root, 600, 300);
+        ok = input->SetRows(in) && h->SetRows(hidden) && o->SetRows(out) &&
+             criterion->SetRows(out) && CableTo(*input, *s1) && CableTo(*s1, *h) &&
+             CableTo(*h, *s2) && CableTo(*s2, *o) && CableTo(*o, *criterion);
         Attach<NNoise>(*input, "Activity");
         Attach<NNoise>(*criterion, "Desired Signal");
         backprop->SetGradientClass(&NMomentum::classRecord);
@@ -98,8 +77,8 @@ struct Board {
 };
 
 void Train(benchmark::State& state, int perUpdate) {
-    Board b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-            perUpdate);
+    Board b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+            static_cast<int>(state.range(2)), perUpdate);
     if (!b.ok) {
         state.SkipWithError("network not built");
         return;
@@ -120,7 +99,8 @@ void Batch(benchmark::State& state) {
 }
 
 void FannTrain(benchmark::State& state) {
-    const auto in = static_cast<unsigned>(state.range(0)), hidden = static_cast<unsigned>(state.range(1)),
+    const auto in = static_cast<unsigned>(state.range(0)),
+               hidden = static_cast<unsigned>(state.range(1)),
                out = static_cast<unsigned>(state.range(2));
     fann* ann = fann_create_standard(3, in, hidden, out);
     fann_set_activation_function_hidden(ann, FANN_SIGMOID_SYMMETRIC);
@@ -131,7 +111,8 @@ void FannTrain(benchmark::State& state) {
     fann_randomize_weights(ann, -0.5f, 0.5f);
     std::mt19937 random(1);
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<std::vector<float>> x(kEpoch, std::vector<float>(in)), d(kEpoch, std::vector<float>(out));
+    std::vector<std::vector<float>> x(kEpoch, std::vector<float>(in)),
+        d(kEpoch, std::vector<float>(out));
     for (auto& row : x)
         for (float& v : row) v = u(random);
     for (auto& row : d)

@@ -22,10 +22,11 @@
 #include "components/learning/gradient_search.h"
 #include "control/back_control.h"
 #include "control/ncontrol.h"
-#include "kernels/random.h"
+#include "framework/assembly.h"
 #include "framework/connector.h"
 #include "input/file_input.h"
 #include "input/sources.h"
+#include "kernels/random.h"
 #include "platform/display_window.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -33,29 +34,6 @@
 
 namespace velmora {
 namespace {
-
-template <class T>
-T* Place(NObject& on, std::int32_t x, std::int32_t y) {
-    auto* made = new T;
-    made->OnCreate();
-    made->MoveBy(x - made->rect.left, y - made->rect.top);
-    on.AddChild(made);
-    return made;
-}
-
-bool Cable(NLatticeEngine& from, NLatticeEngine& to) {
-    NMaleConnector* male = nullptr;
-    for (NConnector* c : from.outputConnectors)
-        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
-    NConnector* female = nullptr;
-    for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
-    if (!male || !female) return false;
-    male->GetDraggable(false);
-    male->MoveToRoot();
-    female->AddChild(male);
-    return male->mate == female;
-}
 
 struct SineNetwork {
     NStaticControl* control;
@@ -66,16 +44,18 @@ struct SineNetwork {
 };
 
 bool BuildSine(NObject& root, SineNetwork& net) {
-    auto* control = Place<NStaticControl>(root, 100, 150);
+    auto* control = PlaceAt<NStaticControl>(root, 100, 150);
     control->SetEpochs(1);
     control->SetExemplarsPerEpoch(20);
-    auto* in = Place<NAxon>(root, 100, 300);
-    auto* s1 = Place<NFullSynapse>(root, 200, 300);
-    auto* hidden = Place<NTanhAxon>(root, 300, 300);
-    auto* s2 = Place<NFullSynapse>(root, 400, 300);
-    auto* out = Place<NLinearAxon>(root, 500, 300);
+    auto* in = PlaceAt<NAxon>(root, 100, 300);
+    auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
+    auto* hidden = PlaceAt<NTanhAxon>(root, 300, 300);
+    auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
+    auto* out = PlaceAt<NLinearAxon>(root, 500, 300);
     if (!hidden->SetRows(3)) return false;
-    if (!Cable(*in, *s1) || !Cable(*s1, *hidden) || !Cable(*hidden, *s2) || !Cable(*s2, *out)) return false;
+    if (!CableTo(*in, *s1) || !CableTo(*s1, *hidden) || !CableTo(*hidden, *s2) ||
+        !CableTo(*s2, *out))
+        return false;
     // Fixed weights, so that every run computes the same numbers.
     s1->kernel->setParameters(std::vector<float>{0.5f, -1.0f, 1.5f});
     hidden->kernel->setParameters(std::vector<float>{0.0f, 0.1f, -0.1f});
@@ -121,12 +101,12 @@ bool Scope(const std::filesystem::path& path) {
     if (!BuildSine(root, net)) return false;
     net.control->SetEpochs(10);
     // PE 0 takes the input, PE 1 the output: both on one scope.
-    auto* fromIn = Place<NFullSynapse>(root, 300, 450);
-    auto* fromOut = Place<NFullSynapse>(root, 500, 450);
-    auto* both = Place<NAxon>(root, 400, 550);
+    auto* fromIn = PlaceAt<NFullSynapse>(root, 300, 450);
+    auto* fromOut = PlaceAt<NFullSynapse>(root, 500, 450);
+    auto* both = PlaceAt<NAxon>(root, 400, 550);
     if (!both->SetRows(2)) return false;
-    if (!Cable(*net.in, *fromIn) || !Cable(*fromIn, *both) || !Cable(*net.out, *fromOut) ||
-        !Cable(*fromOut, *both))
+    if (!CableTo(*net.in, *fromIn) || !CableTo(*fromIn, *both) || !CableTo(*net.out, *fromOut) ||
+        !CableTo(*fromOut, *both))
         return false;
     fromIn->kernel->setParameters(std::vector<float>{1.0f, 0.0f});
     fromOut->kernel->setParameters(std::vector<float>{0.0f, 1.0f});
@@ -159,14 +139,14 @@ bool Clusters(const std::filesystem::path& path) {
     KWdoc doc{reporter, windows};
     doc.New();
     NObject& root = *doc.GetRoot();
-    auto* control = Place<NStaticControl>(root, 100, 150);
+    auto* control = PlaceAt<NStaticControl>(root, 100, 150);
     control->SetEpochs(1);
     control->SetExemplarsPerEpoch(150);
-    auto* in = Place<NAxon>(root, 100, 300);
-    auto* s1 = Place<NFullSynapse>(root, 250, 300);
-    auto* out = Place<NSigmoidAxon>(root, 400, 300);
+    auto* in = PlaceAt<NAxon>(root, 100, 300);
+    auto* s1 = PlaceAt<NFullSynapse>(root, 250, 300);
+    auto* out = PlaceAt<NSigmoidAxon>(root, 400, 300);
     if (!in->SetRows(4) || !out->SetRows(3)) return false;
-    if (!Cable(*in, *s1) || !Cable(*s1, *out)) return false;
+    if (!CableTo(*in, *s1) || !CableTo(*s1, *out)) return false;
     s1->kernel->setParameters(std::vector<float>{0.4f, -0.3f, -0.2f, -0.5f, -0.1f, 0.3f, 0.1f, 0.2f,
                                                  -0.4f, 0.1f, 0.4f, 0.6f});
     out->kernel->setParameters(std::vector<float>{0.5f, -0.2f, -1.5f});
@@ -179,15 +159,16 @@ bool Clusters(const std::filesystem::path& path) {
     auto* columns = csv ? DynamicCast<NColumnTranslator>(csv->Translator()) : nullptr;
     if (file->channels != 4 || !columns) return false;
     for (std::size_t c = 4; c < 7; ++c) columns->SetSelected(c, false);
-    std::printf("controller %d, input %d, output %d, file input %d\n", control->magicNumber, in->magicNumber,
-                out->magicNumber, file->magicNumber);
+    std::printf("controller %d, input %d, output %d, file input %d\n", control->magicNumber,
+                in->magicNumber, out->magicNumber, file->magicNumber);
     const std::vector<std::uint8_t> bytes = doc.SaveBytes();
     return WriteFileAtomically(path, bytes) == 0;
 }
 
 // Channel `channel` of the function input: a square wave of `period`
 // samples between -amplitude and amplitude, shifted by `shift` degrees.
-bool Square(NFunction& f, std::uint32_t channel, std::uint32_t period, float amplitude, std::int32_t shift) {
+bool Square(NFunction& f, std::uint32_t channel, std::uint32_t period, float amplitude,
+            std::int32_t shift) {
     f.SetCurrentChannel(channel);
     f.ApplySource(NSquareWaveFunction::classRecord);
     if (channel >= f.ChannelSources().size()) return false;
@@ -210,19 +191,19 @@ bool Xor(const std::filesystem::path& path) {
     NObject& root = *doc.GetRoot();
     // The weights drawn here are saved with the breadboard: every run starts from them.
     ProcessGenerator().Seed(1);
-    auto* control = Place<NStaticControl>(root, 100, 100);
+    auto* control = PlaceAt<NStaticControl>(root, 100, 100);
     control->SetEpochs(100);
     control->SetExemplarsPerEpoch(4);
-    auto* backprop = Place<NBackStaticControl>(*control, 100, 100);
-    auto* in = Place<NAxon>(root, 100, 300);
-    auto* s1 = Place<NFullSynapse>(root, 200, 300);
-    auto* hidden = Place<NTanhAxon>(root, 300, 300);
-    auto* s2 = Place<NFullSynapse>(root, 400, 300);
-    auto* out = Place<NTanhAxon>(root, 500, 300);
-    auto* criterion = Place<NL2Criterion>(root, 600, 300);
+    auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 100);
+    auto* in = PlaceAt<NAxon>(root, 100, 300);
+    auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
+    auto* hidden = PlaceAt<NTanhAxon>(root, 300, 300);
+    auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
+    auto* out = PlaceAt<NTanhAxon>(root, 500, 300);
+    auto* criterion = PlaceAt<NL2Criterion>(root, 600, 300);
     if (!in->SetRows(2) || !hidden->SetRows(2)) return false;
-    if (!Cable(*in, *s1) || !Cable(*s1, *hidden) || !Cable(*hidden, *s2) || !Cable(*s2, *out) ||
-        !Cable(*out, *criterion))
+    if (!CableTo(*in, *s1) || !CableTo(*s1, *hidden) || !CableTo(*hidden, *s2) ||
+        !CableTo(*s2, *out) || !CableTo(*out, *criterion))
         return false;
     // One cost report per epoch of four exemplars.
     criterion->SetSamplesPerReport(4);
@@ -238,7 +219,8 @@ bool Xor(const std::filesystem::path& path) {
     desired->SelectAccessName("Desired Signal");
     desired->SetLength(4);
     if (inputs->channels != 2 || desired->channels != 1) return false;
-    if (!Square(*inputs, 0, 2, 1.0f, 0) || !Square(*inputs, 1, 4, 1.0f, 0) || !Square(*desired, 0, 4, 0.9f, 270))
+    if (!Square(*inputs, 0, 2, 1.0f, 0) || !Square(*inputs, 1, 4, 1.0f, 0) ||
+        !Square(*desired, 0, 4, 0.9f, 270))
         return false;
     backprop->SetGradientClass(&NMomentum::classRecord);
     if (backprop->AddPlane() != 6 + 4) return false;

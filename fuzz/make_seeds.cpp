@@ -20,6 +20,7 @@
 #include "control/back_control.h"
 #include "control/ncontrol.h"
 #include "framework/access.h"
+#include "framework/assembly.h"
 #include "framework/connector.h"
 #include "input/file_input.h"
 #include "input/sources.h"
@@ -30,35 +31,6 @@
 
 namespace velmora {
 namespace {
-
-template <class T>
-T* Place(NObject& on, std::int32_t x, std::int32_t y) {
-    auto* made = new T;
-    made->OnCreate();
-    on.AddChild(made);
-    made->MoveBy(x - made->rect.left, y - made->rect.top);
-    return made;
-}
-
-// Plugs from's free output into to's free input; with bends, the cable runs
-// through that many bend points on the breadboard.
-bool Cable(NLatticeEngine& from, NLatticeEngine& to, int bends = 0) {
-    NMaleConnector* male = nullptr;
-    for (NConnector* c : from.outputConnectors)
-        if (!c->mate && !male) male = DynamicCast<NMaleConnector>(c);
-    NConnector* female = nullptr;
-    for (NConnector* c : to.inputConnectors)
-        if (!c->mate && !female) female = c;
-    if (!male || !female) return false;
-    male->GetDraggable(false);  // takes it off its owner: the owner makes a new one
-    male->MoveToRoot();
-    for (int i = 0; i < bends; ++i) {
-        male->MoveBy(40, 30 * (i % 2 ? -1 : 1));
-        male->GetDraggable(true);  // leaves a bend point behind
-    }
-    female->AddChild(male);
-    return male->mate == female;
-}
 
 template <class T = NAccess>
 T* StackAccess(NEngine& on, const std::string& name) {
@@ -90,12 +62,17 @@ bool EveryClass(const std::filesystem::path& path) {
     h.doc.New();
     NObject& root = *h.doc.GetRoot();
     NAxon* axons[] = {
-        Place<NAxon>(root, 100, 100),           Place<NBiasAxon>(root, 200, 100),
-        Place<NThresholdAxon>(root, 300, 100),  Place<NLinearAxon>(root, 400, 100),
-        Place<NTanhAxon>(root, 500, 100),       Place<NLinearTanhAxon>(root, 600, 100),
-        Place<NSigmoidAxon>(root, 100, 300),    Place<NLinearSigmoidAxon>(root, 200, 300),
-        Place<NSoftMaxAxon>(root, 300, 300),    Place<NGaussianAxon>(root, 400, 300),
-        Place<NWinnerTakeAllAxon>(root, 500, 300),
+        PlaceAt<NAxon>(root, 100, 100),
+        PlaceAt<NBiasAxon>(root, 200, 100),
+        PlaceAt<NThresholdAxon>(root, 300, 100),
+        PlaceAt<NLinearAxon>(root, 400, 100),
+        PlaceAt<NTanhAxon>(root, 500, 100),
+        PlaceAt<NLinearTanhAxon>(root, 600, 100),
+        PlaceAt<NSigmoidAxon>(root, 100, 300),
+        PlaceAt<NLinearSigmoidAxon>(root, 200, 300),
+        PlaceAt<NSoftMaxAxon>(root, 300, 300),
+        PlaceAt<NGaussianAxon>(root, 400, 300),
+        PlaceAt<NWinnerTakeAllAxon>(root, 500, 300),
     };
     for (std::size_t i = 0; i < std::size(axons); ++i) axons[i]->SetRows(2 + i % 3);
     int bends = 0;
@@ -103,20 +80,27 @@ bool EveryClass(const std::filesystem::path& path) {
         NSynapse* s = nullptr;
         const std::int32_t x = axons[i]->rect.left + 50, y = axons[i]->rect.top + 80;
         switch (i % 3) {
-            case 0: s = Place<NFullSynapse>(root, x, y); break;
-            case 1: s = Place<NArbitrarySynapse>(root, x, y); break;
-            default: s = Place<NSynapse>(root, x, y); break;
+            case 0:
+                s = PlaceAt<NFullSynapse>(root, x, y);
+                break;
+            case 1:
+                s = PlaceAt<NArbitrarySynapse>(root, x, y);
+                break;
+            default:
+                s = PlaceAt<NSynapse>(root, x, y);
+                break;
         }
-        if (!Cable(*axons[i], *s, bends++ % 3) || !Cable(*s, *axons[i + 1], 1)) return false;
+        if (!CableTo(*axons[i], *s, bends++ % 3) || !CableTo(*s, *axons[i + 1], 1)) return false;
         if (auto* a = DynamicCast<NArbitrarySynapse>(s)) {
             a->SetPattern(NArbitrarySynapse::kRandom);
             a->SetConnectionsPerPe(2);
         }
     }
     // A delayed synapse feeding back from the last axon to the first.
-    auto* back = Place<NFullSynapse>(root, 700, 400);
+    auto* back = PlaceAt<NFullSynapse>(root, 700, 400);
     back->SetDelay(2);
-    if (!Cable(*axons[std::size(axons) - 1], *back, 2) || !Cable(*back, *axons[0], 1)) return false;
+    if (!CableTo(*axons[std::size(axons) - 1], *back, 2) || !CableTo(*back, *axons[0], 1))
+        return false;
 
     // Access components: one on each published variable of the first axon,
     // a stacked one above the first.
@@ -124,8 +108,8 @@ bool EveryClass(const std::filesystem::path& path) {
     StackAccess(*activity, NAccess::kStackedAccess);
     StackAccess(*axons[1], "Weights");
     StackAccess(*axons[2], "Pre-Activity");
-    auto* control = Place<NStaticControl>(root, 100, 500);
-    auto* dynamic = Place<NDynamicControl>(root, 100, 600);
+    auto* control = PlaceAt<NStaticControl>(root, 100, 500);
+    auto* dynamic = PlaceAt<NDynamicControl>(root, 100, 600);
     dynamic->SetSamplesPerExemplar(3);
     dynamic->SetFixedPoint(true);
     StackAccess(*dynamic, "Epoch");
@@ -139,21 +123,21 @@ bool EveryClass(const std::filesystem::path& path) {
         c->MoveBy(static_cast<std::int32_t>(100 * i) + 100 - c->rect.left, 800 - c->rect.top);
         root.AddChild(c);
         c->SetRows(axons[std::size(axons) - 1]->PeCount());
-        if (!Cable(*axons[std::size(axons) - 1], *c, 0)) return false;
+        if (!CableTo(*axons[std::size(axons) - 1], *c, 0)) return false;
         c->SetSamplesPerReport(static_cast<std::int32_t>(i) + 1);
     }
-    auto* backprop = Place<NBackStaticControl>(*control, 100, 500);
+    auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 500);
     backprop->SetExemplarsPerUpdate(2);
-    auto* crossValidation = Place<NStaticTestSetControl>(*backprop, 100, 500);
+    auto* crossValidation = PlaceAt<NStaticTestSetControl>(*backprop, 100, 500);
     crossValidation->SetTestExemplars(2);
     crossValidation->SetEpochsPerTest(3);
-    auto* dynamicBackprop = Place<NBackDynamicControl>(*dynamic, 100, 600);
+    auto* dynamicBackprop = PlaceAt<NBackDynamicControl>(*dynamic, 100, 600);
     dynamicBackprop->SetBackpropSamples(2);
     auto* fast = new NFastBackFullSynapse;
     fast->OnCreate();
     back->AddChild(fast);
-    const ClassRecord* rules[] = {&NStep::classRecord, &NMomentum::classRecord, &NQuickprop::classRecord,
-                                  &NDeltaBarDelta::classRecord};
+    const ClassRecord* rules[] = {&NStep::classRecord, &NMomentum::classRecord,
+                                  &NQuickprop::classRecord, &NDeltaBarDelta::classRecord};
     std::size_t next = 0;
     backprop->AddPlane([&](NObject&) -> NObject* {
         auto* rule = static_cast<NObject*>(rules[next++ % std::size(rules)]->create().release());
@@ -163,7 +147,8 @@ bool EveryClass(const std::filesystem::path& path) {
     // Input streams whose channels hold every kind of source, one shared by two channels.
     auto* function = StackAccess<NFunction>(*axons[5], "Activity");
     function->SetRangeMode(false);
-    const ClassRecord* waves[] = {&NSquareWaveFunction::classRecord, &NTriangleWaveFunction::classRecord,
+    const ClassRecord* waves[] = {&NSquareWaveFunction::classRecord,
+                                  &NTriangleWaveFunction::classRecord,
                                   &NSawToothFunction::classRecord};
     for (std::uint32_t i = 0; i < std::size(waves); ++i) {
         function->SetCurrentChannel(i + 1);
@@ -189,14 +174,15 @@ bool EveryClass(const std::filesystem::path& path) {
     file->GoToBlock(0);
     for (const char* name : {"a.txt", "b.col"}) file->AddFile(name, name);
     file->GoToBlock(1);
-    for (const char* name : {"c.csv", "d.npy", "e.bmp", "f.bin", "g.unknown"}) file->AddFile(name, name);
+    for (const char* name : {"c.csv", "d.npy", "e.bmp", "f.bin", "g.unknown"})
+        file->AddFile(name, name);
     const auto blocks = file->Blocks();
     auto* columns = static_cast<NFileSource*>(blocks[0].source->Files()[1])->Translator();
     if (auto* c = DynamicCast<NColumnTranslator>(columns)) c->SetSelected(1, false);
     columns->segment = true;
     columns->offset = 2;
     columns->duration = 5;
-    Place<ArrowObject>(*axons[3], 0, 0);
+    PlaceAt<ArrowObject>(*axons[3], 0, 0);
     // A data storage with a MegaScope on it, and a second scope on the first's selection.
     auto* storage = StackAccess<NDataStorage>(*axons[4], "Activity");
     storage->SetBufferLength(30);
