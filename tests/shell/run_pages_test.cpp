@@ -141,8 +141,15 @@ TEST_F(RunPages, ActivationPageSetsCountsOfEverySelectedControllerAndTheDynamicM
     EXPECT_EQ(moving->samplesPerExemplar, 5);
     EXPECT_TRUE(Control<QRadioButton>("fixedPoint")->isChecked());
 
+    // Undo rebuilds the breadboard from its snapshot: the controller is found again by its number.
+    const std::int32_t number = moving->magicNumber;
     ChooseMenuItem("Edit", "Undo Samples / Exemplar");
-    EXPECT_EQ(moving->samplesPerExemplar, 1) << "each change is a step of its own";
+    NDynamicControl* restored = nullptr;
+    Root().ForEach([&](NObject& o) {
+        if (o.magicNumber == number) restored = DynamicCast<NDynamicControl>(&o);
+    });
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->samplesPerExemplar, 1) << "each change is a step of its own";
 }
 
 TEST_F(RunPages, StreamPageSwitchesEverySelectedStreamAndSavesItThroughTheDialog) {
