@@ -196,8 +196,15 @@ protected:
         }
         const std::uint32_t count = ar.ReadU32();
         ar.CheckCount(count, 8);
-        // The list read before, if any, leaves no fix-up behind; each slot of
-        // the new one is fresh, so reading stays linear in the list's length.
+        ReadReferences(ar, list, count, required);
+    }
+    // `count` REFs read into `list`, which they replace (the count, already
+    // checked, stands elsewhere in the stored form). The list read before, if
+    // any, leaves no fix-up behind; each slot of the new one is fresh, so
+    // reading stays linear in the list's length.
+    template <class T>
+    void ReadReferences(Archive& ar, std::vector<T*>& list, std::uint32_t count,
+                        const ClassRecord& required = T::classRecord) {
         if (!list.empty()) DropFixupsWithin(list.data(), list.data() + list.size());
         std::vector<T*>(count, nullptr).swap(list);
         for (T*& slot : list) ReadFreshReference(ar, required, &slot, &AssignAs<T>);

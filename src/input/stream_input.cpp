@@ -357,8 +357,7 @@ void NMultiChannelStream::Serialize(Archive& ar) {
     for (NObject* o : *sourceList_)
         if (!o->IsKindOf(NDataSource::classRecord)) ar.Fail("a source list holds no source");
     ar.CheckCount(channels, 8);
-    std::vector<NDataSource*>(channels, nullptr).swap(channelSources_);
-    for (NDataSource*& slot : channelSources_) SerializeReference(ar, slot);
+    ReadReferences(ar, channelSources_, channels);
     channelCount_ = channels;
 }
 
