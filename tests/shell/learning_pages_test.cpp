@@ -263,7 +263,11 @@ TEST_F(LearningPages, CriteriaAndGradientPagesSetEverySelectedComponentOfTheirKi
     auto* step = Place<NStep>(Root(), 700, 650);
     auto* quick = Place<NQuickprop>(Root(), 800, 650);
     auto* dbd = Place<NDeltaBarDelta>(Root(), 900, 650);
-    NMomentum* momentum = All<NMomentum>().front();  // stacked in the plane
+    // One stacked in the plane, where nothing covers it.
+    NMomentum* momentum = nullptr;
+    for (NMomentum* m : All<NMomentum>())
+        if (!momentum && Root().HitTest(Centre(*m), nullptr) == m) momentum = m;
+    ASSERT_TRUE(momentum);
     ASSERT_TRUE(momentum->Rule());
     ToggleInspector();
 
@@ -335,6 +339,7 @@ TEST_F(LearningPages, CriteriaAndGradientPagesSetEverySelectedComponentOfTheirKi
 
 TEST_F(LearningPages, LearningTogglesFromTheControllersIconAndTheIconShowsIt) {
     OpenXor();
+    Click(Grip(*backprop));  // shown selected, as the menu leaves it
     const auto picture = [this] {
         Settle();
         const Rect r = backprop->rect;
@@ -471,7 +476,11 @@ TEST_F(LearningPages, APageLargerThanTheInspectorScrollsInsteadOfBeingCutOff) {
         focused = QApplication::focusWidget();
         ASSERT_TRUE(focused);
         if (focused->isAncestorOf(scroller) || !scroller->isAncestorOf(focused)) break;
-        EXPECT_TRUE(inSight(focused)) << focused->objectName().toStdString();
+        // Its height in sight; a row wider than the window shows in part.
+        const QRect r(focused->mapTo(scroller->viewport(), QPoint(0, 0)), focused->size());
+        const QRect view = scroller->viewport()->rect();
+        EXPECT_TRUE(r.top() >= view.top() && r.bottom() <= view.bottom() && r.intersects(view))
+            << focused->objectName().toStdString();
     }
     EXPECT_EQ(focused, remove);
 }
