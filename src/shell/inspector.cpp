@@ -62,7 +62,9 @@ public:
     QSize sizeHint() const override {
         const QWidget* page = widget();
         const int f = 2 * frameWidth();
-        return page->sizeHint().expandedTo(page->minimumSizeHint()).expandedTo(page->minimumSize()) +
+        return page->sizeHint()
+                   .expandedTo(page->minimumSizeHint())
+                   .expandedTo(page->minimumSize()) +
                QSize(f, f);
     }
 };

@@ -118,6 +118,10 @@ TEST_F(LearningPages, AddAndRemoveBuildAndTakeAwayTheWholePlaneEachOneUndoStep) 
     ToggleInspector();
     Click(Grip(*backprop));
     EXPECT_EQ(Tabs(), (QStringList{"Backpropagation", "Engine"}));
+    // The window as it looks, for a person to check the layout.
+    Settle();
+    EXPECT_TRUE(
+        Inspector().grab().save(QString(VELMORA_TEST_OUT) + "/inspector-backpropagation.png"));
     EXPECT_EQ(Plane(), (PlaneCount{6, 4}));
     auto* classes = Control<QComboBox>("gradientClass");
     QStringList offered;
@@ -212,21 +216,20 @@ TEST_F(LearningPages, ControllerPagesTakeTheirCountsNeverBelowOne) {
     };
     const auto value = [&](const Case& c) -> std::int32_t {
         const std::string f = c.field;
-        if (f == "exemplarsPerUpdate") return static_cast<NBackStaticControl*>(c.component)->exemplarsPerUpdate;
+        if (f == "exemplarsPerUpdate")
+            return static_cast<NBackStaticControl*>(c.component)->exemplarsPerUpdate;
         if (f == "backpropSamples") return dynamicBackprop->backpropSamples;
         if (f == "epochsPerTest") return tests->epochsPerTest;
         return tests->testExemplars;
     };
-    for (const Case& c : {Case{backprop, "exemplarsPerUpdate", "4", 4},
-                          Case{backprop, "exemplarsPerUpdate", "0", 1},
-                          Case{dynamicBackprop, "exemplarsPerUpdate", "-2", 1},
-                          Case{dynamicBackprop, "backpropSamples", "2", 2},
-                          Case{dynamicBackprop, "backpropSamples", "0", 1},
-                          Case{tests, "epochsPerTest", "0", 1},
-                          Case{tests, "epochsPerTest", "3", 3},
-                          Case{tests, "testExemplars", "-5", 1},
-                          Case{tests, "testExemplars", "7", 7},
-                          Case{tests, "testExemplars", "many", 7}}) {
+    for (const Case& c :
+         {Case{backprop, "exemplarsPerUpdate", "4", 4},
+          Case{backprop, "exemplarsPerUpdate", "0", 1},
+          Case{dynamicBackprop, "exemplarsPerUpdate", "-2", 1},
+          Case{dynamicBackprop, "backpropSamples", "2", 2},
+          Case{dynamicBackprop, "backpropSamples", "0", 1}, Case{tests, "epochsPerTest", "0", 1},
+          Case{tests, "epochsPerTest", "3", 3}, Case{tests, "testExemplars", "-5", 1},
+          Case{tests, "testExemplars", "7", 7}, Case{tests, "testExemplars", "many", 7}}) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         Click(Grip(*c.component));
         auto* field = Control<QLineEdit>(c.field);
@@ -326,7 +329,8 @@ TEST_F(LearningPages, CriteriaAndGradientPagesSetEverySelectedComponentOfTheirKi
         ChooseTab(c.tab);
         Type(Control<QLineEdit>(c.field), QString::number(c.typed));
         for (std::size_t i = 0; i < all.size(); ++i) {
-            const bool reached = std::find(c.reached.begin(), c.reached.end(), all[i]) != c.reached.end();
+            const bool reached =
+                std::find(c.reached.begin(), c.reached.end(), all[i]) != c.reached.end();
             EXPECT_FLOAT_EQ(read(c.field, *all[i]), reached ? c.typed : before[i])
                 << DisplayName(*all[i]);
         }
@@ -343,7 +347,8 @@ TEST_F(LearningPages, LearningTogglesFromTheControllersIconAndTheIconShowsIt) {
     const auto picture = [this] {
         Settle();
         const Rect r = backprop->rect;
-        return Surface()->grab(QRect(Client({r.left, r.top}), Client({r.right, r.bottom})).normalized())
+        return Surface()
+            ->grab(QRect(Client({r.left, r.top}), Client({r.right, r.bottom})).normalized())
             .toImage();
     };
     const QImage learning = picture();
@@ -450,6 +455,7 @@ TEST_F(LearningPages, APageLargerThanTheInspectorScrollsInsteadOfBeingCutOff) {
 
     Inspector().resize(260, 140);
     Settle();
+    EXPECT_TRUE(Inspector().grab().save(QString(VELMORA_TEST_OUT) + "/inspector-scrolled.png"));
     ASSERT_LE(Inspector().width(), 300) << "the window may be made that small";
     EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
     EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());

@@ -48,7 +48,8 @@ void RegisterLearningPages() {
         return std::make_unique<GradientPage>(kMomentumPage, GradientPage::Groups::Momentum);
     });
     RegisterInspectorPage(kDeltaBarDeltaPage, [] {
-        return std::make_unique<GradientPage>(kDeltaBarDeltaPage, GradientPage::Groups::Adjustments);
+        return std::make_unique<GradientPage>(kDeltaBarDeltaPage,
+                                              GradientPage::Groups::Adjustments);
     });
     RegisterInspectorPage(kBackpropagationPage,
                           [] { return std::make_unique<BackpropagationPage>(); });
@@ -167,8 +168,7 @@ BackpropagationPage::BackpropagationPage(QWidget* parent)
         [](NBackStaticControl& c, bool on) { c.SetLearning(on); });
     Bind().Flag<NBackStaticControl>(learnAfterReset, &NBackStaticControl::learnAfterReset);
     // The whole plane in one action, one undo step each.
-    Bind().Action<NBackStaticControl>(add,
-                                      [](NBackStaticControl& c) { return c.AddPlane() > 0; });
+    Bind().Action<NBackStaticControl>(add, [](NBackStaticControl& c) { return c.AddPlane() > 0; });
     Bind().Action<NBackStaticControl>(remove,
                                       [](NBackStaticControl& c) { return c.RemovePlane() > 0; });
 
