@@ -128,6 +128,8 @@ TEST_F(LearningPages, AddAndRemoveBuildAndTakeAwayTheWholePlaneEachOneUndoStep) 
     for (int i = 0; i < classes->count(); ++i) offered << classes->itemText(i);
     EXPECT_EQ(offered, (QStringList{"NStep", "NMomentum", "NQuickprop", "NDeltaBarDelta"}));
     EXPECT_EQ(classes->currentText(), "NStep") << "the class is not stored: Step again";
+    EXPECT_TRUE(classes->whatsThis().startsWith("<b>Gradient Search</b>"));
+    EXPECT_TRUE(Control<QPushButton>("add")->whatsThis().startsWith("<b>Add</b>"));
 
     Doc().SetModifiedFlag(false);
     PressButton(Control<QPushButton>("remove"));
@@ -227,6 +229,7 @@ TEST_F(LearningPages, ControllerPagesTakeTheirCountsNeverBelowOne) {
           Case{backprop, "exemplarsPerUpdate", "0", 1},
           Case{dynamicBackprop, "exemplarsPerUpdate", "-2", 1},
           Case{dynamicBackprop, "backpropSamples", "2", 2},
+          Case{dynamicBackprop, "backpropSamples", "9", 3},  // its controller's 3
           Case{dynamicBackprop, "backpropSamples", "0", 1}, Case{tests, "epochsPerTest", "0", 1},
           Case{tests, "epochsPerTest", "3", 3}, Case{tests, "testExemplars", "-5", 1},
           Case{tests, "testExemplars", "7", 7}, Case{tests, "testExemplars", "many", 7}}) {

@@ -140,6 +140,7 @@ BackpropagationPage::BackpropagationPage(QWidget* parent)
     auto* plane = new QGroupBox("Plane", this);
     gradient_ = new QComboBox(plane);
     gradient_->setObjectName("gradientClass");
+    gradient_->setToolTip("Gradient Search");
     for (const char* name : kGradientClasses) gradient_->addItem(name);
     auto* add = new QPushButton("Add", plane);
     add->setObjectName("add");
