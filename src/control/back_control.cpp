@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control/control_family.h"
 #include "framework/access.h"
 #include "framework/component_description.h"
 #include "framework/npalette_view.h"
@@ -395,7 +396,8 @@ void RegisterBackpropControllers() {
          .buttonId = 29201,
          .label = "Backprop Controller",
          .prompt = "Description for Backpropagation Controller",
-         .iconId = 29105},
+         .iconId = 29105,
+         .pages = {kBackpropagationPage}},
         {.record = &NBackDynamicControl::classRecord,
          .palette = "Controls",
          .order = 4,
@@ -405,7 +407,8 @@ void RegisterBackpropControllers() {
          .palette = "Controls",
          .order = 5,
          .buttonId = 29204,
-         .iconId = 29112},
+         .iconId = 29112,
+         .pages = {kCrossValidationPage}},
     };
     RegisterDescriptions(classes);
 }

@@ -1,5 +1,6 @@
 #include "framework/component_description.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/nobject.h"
@@ -84,9 +85,14 @@ std::uint16_t DescribedIconId(const ClassRecord& record, std::uint16_t fallback)
 }
 
 void DescribedPages(const ClassRecord& record, std::vector<std::string>& pages) {
+    std::vector<std::string_view> hidden;
     for (const ClassRecord* c = &record; c; c = c->base)
-        if (const ComponentDescription* d = FindDescription(*c))
-            for (const char* page : d->pages) pages.emplace_back(page);
+        if (const ComponentDescription* d = FindDescription(*c)) {
+            for (const char* page : d->pages)
+                if (std::find(hidden.begin(), hidden.end(), page) == hidden.end())
+                    pages.emplace_back(page);
+            hidden.insert(hidden.end(), d->hides.begin(), d->hides.end());
+        }
 }
 
 }  // namespace velmora

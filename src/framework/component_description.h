@@ -28,6 +28,7 @@ struct ComponentDescription {
     const char* prompt = nullptr;         // the status-bar prompt; null: none
     std::uint16_t iconId = 0;             // 0: the icon of the class it derives from
     std::vector<const char*> pages{};     // the pages the class adds, before its base's
+    std::vector<const char*> hides{};     // pages of its bases that its own stand in for
 
     const char* Name() const { return record ? record->name : className; }
 };
@@ -65,7 +66,8 @@ std::string DisplayName(const NObject& object);
 // The icon of a class: its own, else the nearest base's; fallback when none has one.
 std::uint16_t DescribedIconId(const ClassRecord& record, std::uint16_t fallback);
 
-// The pages of an object of this class, its own first, then its bases' in turn.
+// The pages of an object of this class, its own first, then its bases' in
+// turn, without those a class nearer the object hides.
 void DescribedPages(const ClassRecord& record, std::vector<std::string>& pages);
 
 }  // namespace velmora

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 #include "breadboard/kwdoc.h"
 #include "breadboard/kwview.h"
@@ -22,6 +24,7 @@
 #include "framework/npalette_view.h"
 #include "framework/nview.h"
 #include "shell/breadboard_printer.h"
+#include "shell/page_bindings.h"
 #include "shell/qt_device_context.h"
 #include "shell/qt_viewport.h"
 
@@ -204,6 +207,13 @@ bool CanvasView::viewportEvent(QEvent* event) {
     return true;
 }
 
+namespace {
+// The actions a component offers to be done to it that its context menu offers too.
+constexpr char kSenderControl[] = "Sender Control";
+const std::string_view kLearningActions[] = {"Turn learning on", "Turn learning off",
+                                             "Toggle learning"};
+}  // namespace
+
 void CanvasView::OpenContextMenu(const QPoint& global) {
     if (contextMenu_) contextMenu_->close();
     auto* menu = new QMenu(this);
@@ -232,6 +242,34 @@ void CanvasView::OpenContextMenu(const QPoint& global) {
             // Only a component still on the breadboard: the menu may outlive it.
             if (view_->Root().Contains(engine)) engine->ShowWindow(nullptr);
         });
+    }
+    // Learning turned on and off from the component's icon (whose picture
+    // shows which): one undo step each; not while a run uses the network.
+    if (engine) {
+        bool any = false;
+        const ActionReceiver offer = [&](const std::string& name) {
+            if (std::find(std::begin(kLearningActions), std::end(kLearningActions), name) ==
+                std::end(kLearningActions))
+                return;
+            if (!any) menu->addSeparator();
+            any = true;
+            QAction* act = menu->addAction(QString::fromStdString(name));
+            act->setObjectName(QString::fromStdString(name));
+            act->setEnabled(!doc_.RunInProgress());
+            connect(act, &QAction::triggered, this, [this, engine, name] {
+                if (!view_->Root().Contains(engine) || doc_.RunInProgress()) return;
+                ApplyEdit(
+                    *engine,
+                    [&] {
+                        engine->PerformAction(name, nullptr);
+                        return true;
+                    },
+                    name);
+                view_->RefreshInspector();
+                emit EditStateChanged();
+            });
+        };
+        engine->ListActions(&offer, kSenderControl);
     }
     menu->addSeparator();
     add("Cu&t", ViewCommand::Cut);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <map>
@@ -20,6 +21,7 @@
 #include "shell/pages/probe_pages.h"
 #include "shell/pages/framework_pages.h"
 #include "shell/pages/input_pages.h"
+#include "shell/pages/learning_pages.h"
 #include "shell/screens.h"
 
 namespace velmora {
@@ -44,6 +46,32 @@ void EnsureFrameworkPages() {
     RegisterControlPages();
     RegisterInputPages();
     RegisterProbePages();
+    RegisterLearningPages();
+}
+
+// Holds one page. It asks for the page's whole size, so that the window takes
+// it where the screen has room, and scrolls where it has not.
+class PageScroller final : public QScrollArea {
+public:
+    explicit PageScroller(std::unique_ptr<NInspector> page) {
+        setObjectName(page->objectName() + " scroller");
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(page.release());
+    }
+    QSize sizeHint() const override {
+        const QWidget* page = widget();
+        const int f = 2 * frameWidth();
+        return page->sizeHint()
+                   .expandedTo(page->minimumSizeHint())
+                   .expandedTo(page->minimumSize()) +
+               QSize(f, f);
+    }
+};
+
+NInspector* PageOf(QWidget* tab) {
+    auto* scroller = qobject_cast<QScrollArea*>(tab);
+    return scroller ? qobject_cast<NInspector*>(scroller->widget()) : nullptr;
 }
 
 }  // namespace
@@ -163,8 +191,10 @@ void InspectorFrame::SetComponent(NObject* c) {
         pages_.pop_back();
         page->inspector = nullptr;
         // Later, not now: the page may be the one whose control started this.
-        page->hide();
-        page->deleteLater();
+        QWidget* tab = page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr;
+        QWidget* gone = qobject_cast<QScrollArea*>(tab) ? tab : page;
+        gone->hide();
+        gone->deleteLater();
     }
     component_ = c;
     if (c) {
@@ -175,13 +205,17 @@ void InspectorFrame::SetComponent(NObject* c) {
             page->inspector = this;
             page->DescribeControls();
             page->setEnabled(!readOnly_);
-            sheet_->addTab(page.get(), QString::fromStdString(name));
-            pages_.push_back(page.release());
+            pages_.push_back(page.get());
+            sheet_->addTab(new PageScroller(std::move(page)), QString::fromStdString(name));
         }
     }
     if (sheet_->count() > 1) sheet_->removeTab(sheet_->indexOf(placeholder_));
-    if (NInspector* shown = qobject_cast<NInspector*>(sheet_->currentWidget())) shown->Refresh();
+    if (NInspector* shown = CurrentPage()) shown->Refresh();
     FitToPages();
+}
+
+NInspector* InspectorFrame::CurrentPage() const {
+    return PageOf(sheet_->currentWidget());
 }
 
 void InspectorFrame::SetReadOnly(bool readOnly) {
@@ -215,7 +249,7 @@ void InspectorFrame::Inspect(NObject* component, bool keep) {
 
 void InspectorFrame::RefreshIfShown(NObject& component) {
     if (&component != component_) return;
-    if (NInspector* shown = qobject_cast<NInspector*>(sheet_->currentWidget())) shown->Refresh();
+    if (NInspector* shown = CurrentPage()) shown->Refresh();
 }
 
 void InspectorFrame::closeEvent(QCloseEvent* event) {

@@ -73,7 +73,9 @@ void RegisterInspectorPage(const std::string& name, InspectorPageFactory factory
 // A name nobody registered gives an empty page with that title.
 std::unique_ptr<NInspector> CreateInspectorPage(const std::string& name);
 
-// The sheet inside the frame; its tabs are the pages.
+// The sheet inside the frame; each tab is a page in a scroll area of its own,
+// so that a page larger than the window (on a small screen) is scrolled
+// through rather than cut off.
 class KWInspectorPropSheet final : public QTabWidget {
     Q_OBJECT
 public:
@@ -99,6 +101,8 @@ public:
     KWInspectorPropSheet& Sheet() { return *sheet_; }
     QWidget* PlaceholderPage() const { return placeholder_; }
     const std::vector<NInspector*>& Pages() const { return pages_; }
+    // The page whose tab is chosen; null: the empty page.
+    NInspector* CurrentPage() const;
 
     // Shows c's pages (null: the empty page). The same component keeps its pages and tab.
     void SetComponent(NObject* c);

@@ -454,7 +454,7 @@ TEST_F(ArbitraryEditor, MarksConnectPatternsRegenerateAndScrollFixLinksTheLists)
     EXPECT_TRUE(Doc().IsModified());
     // The connection is drawn from input row 0 to output row 1.
     auto* area = Control<ConnectionArea>("connectionArea");
-    auto* page = static_cast<ArbitrarySynapsePage*>(Inspector().Sheet().currentWidget());
+    auto* page = static_cast<ArbitrarySynapsePage*>(Inspector().CurrentPage());
     const QImage lines = area->grab().toImage();
     const QPoint left = page->RowAnchor(true, 0, *area), right = page->RowAnchor(false, 1, *area);
     EXPECT_TRUE(DarkNear(lines, {area->width() / 2, (left.y() + right.y()) / 2}));

@@ -30,6 +30,14 @@ TEST_F(Descriptions, EveryPageNamedIsRegisteredAndEveryButtonHasArt) {
             const std::unique_ptr<NInspector> made = CreateInspectorPage(page);
             EXPECT_NE(made->metaObject(), &NInspector::staticMetaObject) << page;
         }
+        // A page hidden is one a base class shows.
+        for (const char* hidden : d->hides) {
+            bool ofABase = false;
+            for (const ClassRecord* c = d->record ? d->record->base : nullptr; c; c = c->base)
+                if (const ComponentDescription* base = FindDescription(*c))
+                    for (const char* page : base->pages) ofABase |= std::string(page) == hidden;
+            EXPECT_TRUE(ofABase) << hidden;
+        }
         if (!d->palette) continue;
         EXPECT_TRUE(HasIconArt(d->iconId)) << d->iconId;
         bool onPalette = false;

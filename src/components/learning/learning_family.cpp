@@ -11,7 +11,7 @@ namespace {
 
 std::span<const ComponentDescription> LearningClasses() {
     static const std::vector<ComponentDescription> classes{
-        {.record = &NCriterion::classRecord},
+        {.record = &NCriterion::classRecord, .pages = {kErrorCriteriaPage}},
         {.record = &NGradient::classRecord},
         {.record = &NBackAxon::classRecord,
          .palette = "Backprop",
@@ -117,14 +117,18 @@ std::span<const ComponentDescription> LearningClasses() {
          .buttonId = 10915,
          .label = "Step",
          .prompt = "Weight update with fixed step size",
-         .iconId = 10915},
+         .iconId = 10915,
+         .pages = {kStepPage}},
         {.record = &NMomentum::classRecord,
          .palette = "Gradient Search",
          .order = 2,
          .buttonId = 10916,
          .label = "Momentum",
          .prompt = "Weight update with fixed step size and momentum",
-         .iconId = 10916},
+         .iconId = 10916,
+         // Its page shows the step size too.
+         .pages = {kMomentumPage},
+         .hides = {kStepPage}},
         {.record = &NQuickprop::classRecord,
          .palette = "Gradient Search",
          .order = 3,
@@ -138,7 +142,8 @@ std::span<const ComponentDescription> LearningClasses() {
          .buttonId = 10917,
          .label = "Delta-Bar-Delta",
          .prompt = "Weight update with the Delta-Bar-Delta algorithm",
-         .iconId = 10917},
+         .iconId = 10917,
+         .pages = {kDeltaBarDeltaPage}},
     };
     return classes;
 }
