@@ -26,20 +26,13 @@
 #include "platform/ini_file.h"
 #include "shell/desktop_run.h"
 #include "shell/qt_message_sink.h"
+#include "stream_files.h"
 
 namespace velmora::test {
 namespace {
 
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::vector<float> ReadFloats(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<float> values(bytes.size() / sizeof(float));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
-    return values;
 }
 
 class FilePageTest : public EditingTest {
@@ -127,7 +120,8 @@ TEST_F(FilePageTest, FilesTranslatorsColumnsSegmentsAndView) {
     ChooseFile(0);
     auto* columns = Control<QListWidget>("columns");
     ASSERT_EQ(columns->count(), 3);
-    QTest::mouseClick(columns->viewport(), Qt::LeftButton, {}, columns->visualItemRect(columns->item(1)).center());
+    QTest::mouseClick(columns->viewport(), Qt::LeftButton, {},
+                      columns->visualItemRect(columns->item(1)).center());
     Press("toggle");
     QStringList lines;
     for (int i = 0; i < columns->count(); ++i) lines << columns->item(i)->text();
@@ -164,8 +158,10 @@ TEST_F(FilePageTest, FilesTranslatorsColumnsSegmentsAndView) {
     EXPECT_EQ(translator->currentText(), "ASCII");
     translator->setFocus();
     QTest::keyClick(translator, Qt::Key_Down);
-    EXPECT_EQ(Listed(), (QStringList{"a.col\tASCII - Column Format", "b.txt\tASCII - Column Format"}));
-    EXPECT_NE(app->Settings().Get("Translators", "NColumnTranslator").value_or("").find("TXT"), std::string::npos);
+    EXPECT_EQ(Listed(),
+              (QStringList{"a.col\tASCII - Column Format", "b.txt\tASCII - Column Format"}));
+    EXPECT_NE(app->Settings().Get("Translators", "NColumnTranslator").value_or("").find("TXT"),
+              std::string::npos);
     NFile later;
     later.OnCreate();
     EXPECT_TRUE(later.Prototypes()[1]->HasExtension("txt"));
@@ -175,7 +171,8 @@ TEST_F(FilePageTest, FilesTranslatorsColumnsSegmentsAndView) {
     ChooseFile(0);
     Press("view");
     ASSERT_EQ(dialogs.openedUrls.size(), 1u);
-    EXPECT_EQ(dialogs.openedUrls[0], QUrl::fromLocalFile(QString::fromStdString((data / "a.col").string())));
+    EXPECT_EQ(dialogs.openedUrls[0],
+              QUrl::fromLocalFile(QString::fromStdString((data / "a.col").string())));
     EXPECT_TRUE(Boxes().empty());
     dialogs.browserInstalled = false;
     Press("view");
@@ -215,7 +212,8 @@ TEST_F(FilePageTest, ThruChannelChangesTheBlocksAsTheAnswersSay) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string("thru ") + s.typed);
         auto* bar = Control<QScrollBar>("blockBar");
-        if (std::strcmp(s.typed, "0") == 0 && bar->value() != 0)  // back to block 0 with the bar's left arrow
+        if (std::strcmp(s.typed, "0") == 0 &&
+            bar->value() != 0)  // back to block 0 with the bar's left arrow
             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, bar->height() / 2));
         dialogs.asked.clear();
         dialogs.answers = s.answers;
@@ -261,7 +259,8 @@ TEST_F(FilePageTest, ALargeDataFileShowsProgressAndCancelStopsTheRun) {
             if (b->text().remove('&') == "Cancel") QTest::mouseClick(b, Qt::LeftButton);
     });
     bool started = false;
-    const auto connection = QObject::connect(&app->Runs(), &DesktopRun::RunStarted, [&] { started = true; });
+    const auto connection =
+        QObject::connect(&app->Runs(), &DesktopRun::RunStarted, [&] { started = true; });
     EXPECT_FALSE(app->Runs().Start(*control, RunSession::Kind::Run));
     EXPECT_TRUE(shown);
     EXPECT_FALSE(started) << "no run";
@@ -286,7 +285,8 @@ TEST_F(FilePageTest, ALargeDataFileShowsProgressAndCancelStopsTheRun) {
     EXPECT_FALSE(app->Runs().Start(*control, RunSession::Kind::Run));
     said = Boxes();
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("can't open file: " + (folder / "clusters.csv").string() + "."), std::string::npos)
+    EXPECT_NE(said[0].find("can't open file: " + (folder / "clusters.csv").string() + "."),
+              std::string::npos)
         << said[0];
 }
 

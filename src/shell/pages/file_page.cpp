@@ -137,34 +137,22 @@ FilePage::FilePage(QWidget* parent) : NInspector(kName, parent) {
             return true;
         },
         Reach::Inspected);
-    Bind().Count<NFile>(
-        offset_,
-        [](const NFile& f) -> std::int64_t {
-            const NTranslator* t = SelectedTranslator(f);
-            return t ? t->offset : 0;
-        },
-        [](NFile& f, std::int64_t v) {
-            NTranslator* t = SelectedTranslator(f);
-            if (!t) return false;
-            t->offset = static_cast<std::uint32_t>(v);
-            f.InvalidateStream();
-            return true;
-        },
-        counts, Reach::Inspected);
-    Bind().Count<NFile>(
-        duration_,
-        [](const NFile& f) -> std::int64_t {
-            const NTranslator* t = SelectedTranslator(f);
-            return t ? t->duration : 0;
-        },
-        [](NFile& f, std::int64_t v) {
-            NTranslator* t = SelectedTranslator(f);
-            if (!t) return false;
-            t->duration = static_cast<std::uint32_t>(v);
-            f.InvalidateStream();
-            return true;
-        },
-        counts, Reach::Inspected);
+    for (auto [field, member] :
+         {std::pair{offset_, &NTranslator::offset}, std::pair{duration_, &NTranslator::duration}})
+        Bind().Count<NFile>(
+            field,
+            [member](const NFile& f) -> std::int64_t {
+                const NTranslator* t = SelectedTranslator(f);
+                return t ? t->*member : 0;
+            },
+            [member](NFile& f, std::int64_t v) {
+                NTranslator* t = SelectedTranslator(f);
+                if (!t) return false;
+                t->*member = static_cast<std::uint32_t>(v);
+                f.InvalidateStream();
+                return true;
+            },
+            counts, Reach::Inspected);
 
     connect(add_, &QPushButton::clicked, this, &FilePage::AddFile);
     connect(remove_, &QPushButton::clicked, this, &FilePage::RemoveFile);
@@ -181,11 +169,14 @@ FilePage::FilePage(QWidget* parent) : NInspector(kName, parent) {
         {add_, "Adds a data file to the current block, read after the files it holds already."},
         {remove_, "Removes the selected file from the block."},
         {translate_, "Reads the data files into the stream now, rather than when a run starts."},
-        {view_, "Opens the selected file in the program your desktop opens files of its type with."},
-        {translator_, "The translator that reads files of the selected file's type; choosing another "
-                      "associates the type with it in every File Input, and remembers it."},
-        {thru_, "The last channel of the current block: lower frees channels after it, higher "
-                "takes the following channels into the block."},
+        {view_,
+         "Opens the selected file in the program your desktop opens files of its type with."},
+        {translator_,
+         "The translator that reads files of the selected file's type; choosing another "
+         "associates the type with it in every File Input, and remembers it."},
+        {thru_,
+         "The last channel of the current block: lower frees channels after it, higher "
+         "takes the following channels into the block."},
         {toggle_, "Switches the selected columns on or off; only selected columns are read."},
         {files_, "The files of the current block, read one after another, with their translators."},
         {blockBar_, "Moves to another block of channels."},
@@ -202,7 +193,8 @@ void FilePage::FillControls() {
     const NFile* input = Input();
     if (!input) return;
     const std::vector<NFile::Block> blocks = input->Blocks();
-    const std::size_t current = blocks.empty() ? 0 : std::min(input->CurrentBlock(), blocks.size() - 1);
+    const std::size_t current =
+        blocks.empty() ? 0 : std::min(input->CurrentBlock(), blocks.size() - 1);
     block_->setText(QString::number(current));
     const QSignalBlocker quiet(blockBar_);  // showing the block is no move to another
     blockBar_->setRange(0, std::max(0, static_cast<int>(blocks.size()) - 1));
@@ -239,7 +231,8 @@ void FilePage::FillControls() {
             if (&input->Prototypes()[i]->GetRuntimeClass() == &t->GetRuntimeClass())
                 translator_->setCurrentIndex(static_cast<int>(i));
     translator_->setEnabled(file && !file->extension.empty());
-    for (QWidget* w : std::initializer_list<QWidget*>{segment_, offset_, duration_}) w->setEnabled(t != nullptr);
+    for (QWidget* w : std::initializer_list<QWidget*>{segment_, offset_, duration_})
+        w->setEnabled(t != nullptr);
     if (!t) {
         offset_->clear();
         duration_->clear();
@@ -290,7 +283,8 @@ void FilePage::AddFile() {
     input->directory = info.absolutePath().toStdString();
     if (frame) frame->SetLastOpenDirectory(info.absolutePath());
     ApplyEdit(
-        *input, [&] { return input->AddFile(info.absoluteFilePath().toStdString(), "") != nullptr; },
+        *input,
+        [&] { return input->AddFile(info.absoluteFilePath().toStdString(), "") != nullptr; },
         "Add File");
     Refresh();
 }
@@ -322,25 +316,26 @@ void FilePage::ChangeBlockEnd() {
     }
     const auto last = static_cast<std::uint32_t>(*typed);
     if (last < blocks[current].first ||
-        dialogs->Ask(this, "Change End Channel of Block", "You have elected to change the block structure.",
-                     {"OK", "Cancel"}) != 0) {
+        dialogs->Ask(this, "Change End Channel of Block",
+                     "You have elected to change the block structure.", {"OK", "Cancel"}) != 0) {
         Refresh();
         return;
     }
     bool newBlock = true;
     if (last < blocks[current].last && current + 1 < blocks.size()) {
-        const int answer =
-            dialogs->Ask(this, "Create New Block",
-                         "Would you like to create a new input block or move\nthe border between the "
-                         "existing blocks?",
-                         {"New Block", "Move Border"});
+        const int answer = dialogs->Ask(
+            this, "Create New Block",
+            "Would you like to create a new input block or move\nthe border between the "
+            "existing blocks?",
+            {"New Block", "Move Border"});
         if (answer < 0) {
             Refresh();
             return;
         }
         newBlock = answer == 0;
     }
-    ApplyEdit(*input, [&] { return input->SetBlockEnd(last, newBlock); }, "Thru Channel");
+    ApplyEdit(
+        *input, [&] { return input->SetBlockEnd(last, newBlock); }, "Thru Channel");
     Refresh();
 }
 
@@ -350,15 +345,18 @@ void FilePage::Associate(int index) {
     if (!file || index < 0 || static_cast<std::size_t>(index) >= input->Prototypes().size() ||
         file->extension.empty())
         return;
-    const ClassRecord& chosen = input->Prototypes()[static_cast<std::size_t>(index)]->GetRuntimeClass();
+    const ClassRecord& chosen =
+        input->Prototypes()[static_cast<std::size_t>(index)]->GetRuntimeClass();
     NObject* root = input->TreeTop();
-    IniFile unsaved;  // without the program's settings the association lasts for the breadboard only
+    IniFile
+        unsaved;  // without the program's settings the association lasts for the breadboard only
     IniFile* settings = AssociationSettings() ? AssociationSettings() : &unsaved;
     const std::string extension = file->extension;
     ApplyEdit(
         *input,
         [&] {
-            AssociateExtension(root ? *root : static_cast<NObject&>(*input), extension, chosen, *settings);
+            AssociateExtension(root ? *root : static_cast<NObject&>(*input), extension, chosen,
+                               *settings);
             return true;
         },
         "Associate File Type");
@@ -402,7 +400,8 @@ void FilePage::View() {
     const QString path = QFileInfo(QString::fromStdString(file->path)).absoluteFilePath();
     if (!dialogs->OpenUrl(QUrl::fromLocalFile(path)))
         if (DocumentHost* host = input->Host())
-            host->Messages().Report("No program could be found to open " + path.toStdString() + ".");
+            host->Messages().Report("No program could be found to open " + path.toStdString() +
+                                    ".");
 }
 
 }  // namespace velmora
