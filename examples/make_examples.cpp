@@ -154,7 +154,7 @@ bool Clusters(const std::filesystem::path& path) {
     file->OnCreate();
     in->AddChild(file);
     file->SelectAccessName("Activity");
-    // Found beside the breadboard when velmora-run runs in its folder.
+    // Stored as it is given: relative, so found beside the breadboard wherever it is run from.
     NFileSource* csv = file->AddFile("clusters.csv", "clusters.csv");
     auto* columns = csv ? DynamicCast<NColumnTranslator>(csv->Translator()) : nullptr;
     if (file->channels != 4 || !columns) return false;

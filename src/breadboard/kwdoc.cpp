@@ -118,12 +118,25 @@ void KWdoc::Serialize(Archive& ar) {
     root_->SerializeRoot(ar);
 }
 
-std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes) {
+std::optional<std::string> KWdoc::OpenBytes(std::span<const std::uint8_t> bytes,
+                                            const std::filesystem::path& folder) {
     ForgetHistory();
-    return Load(bytes);
+    return Load(bytes, false, folder);
 }
 
-std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes, bool restoring) {
+namespace {
+
+// The folder of a breadboard file, as an absolute path.
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    return ec ? file.parent_path() : absolute.lexically_normal().parent_path();
+}
+
+}  // namespace
+
+std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes, bool restoring,
+                                       const std::filesystem::path& folder) {
     Reset(restoring);
     readyToDraw = false;
     std::optional<std::string> failure;
@@ -131,6 +144,7 @@ std::optional<std::string> KWdoc::Load(std::span<const std::uint8_t> bytes, bool
     const std::uint64_t refusals = MemoryBudget::Refusals();
     try {
         Archive ar(bytes);
+        ar.SetFolder(folder);
         Serialize(ar);
         read = true;
         RunLoadPasses(*root_, false);
@@ -162,11 +176,12 @@ std::optional<std::string> KWdoc::Open(const std::filesystem::path& path) {
         New();
         return OpenErrorMessage(error, path.string());
     }
-    return OpenBytes(bytes);
+    return OpenBytes(bytes, FolderOf(path));
 }
 
-std::vector<std::uint8_t> KWdoc::SaveBytes() {
+std::vector<std::uint8_t> KWdoc::SaveBytes(const std::filesystem::path& folder) {
     Archive ar;
+    ar.SetFolder(folder);
     Serialize(ar);
     return ar.TakeBytes();
 }
@@ -174,7 +189,7 @@ std::vector<std::uint8_t> KWdoc::SaveBytes() {
 std::optional<std::string> KWdoc::Save(const std::filesystem::path& path) {
     std::vector<std::uint8_t> bytes;
     try {
-        bytes = SaveBytes();
+        bytes = SaveBytes(FolderOf(path));
     } catch (const ArchiveError&) {
         return "An unexpected error occurred while writing " + path.string() + ".";
     } catch (const std::bad_alloc&) {

@@ -49,9 +49,12 @@ public:
     // Writes the breadboard; the previous file survives any failure.
     std::optional<std::string> Save(const std::filesystem::path& path);
 
-    // The same, on bytes in memory.
-    std::optional<std::string> OpenBytes(std::span<const std::uint8_t> bytes);
-    std::vector<std::uint8_t> SaveBytes();  // throws ArchiveError when the tree is too large
+    // The same, on bytes in memory; folder is where the file lies, which the
+    // paths of data files inside are relative to (none: they stay as stored).
+    std::optional<std::string> OpenBytes(std::span<const std::uint8_t> bytes,
+                                         const std::filesystem::path& folder = {});
+    // Throws ArchiveError when the tree is too large.
+    std::vector<std::uint8_t> SaveBytes(const std::filesystem::path& folder = {});
 
     // Width and height, then the root's fields.
     void Serialize(Archive& ar);
@@ -107,7 +110,8 @@ public:
 private:
     // New and Open without touching the history: Undo and Redo restore through these.
     void Reset(bool restoring = false);
-    std::optional<std::string> Load(std::span<const std::uint8_t> bytes, bool restoring = false);
+    std::optional<std::string> Load(std::span<const std::uint8_t> bytes, bool restoring = false,
+                                    const std::filesystem::path& folder = {});
     // The breadboard's archive now, or null when it cannot be written.
     EditHistory::Snapshot TakeSnapshot();
     std::optional<std::string> Restore(bool undo);

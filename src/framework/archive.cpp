@@ -22,6 +22,31 @@ void Archive::Fail(const std::string& what) const {
     throw ArchiveError(ArchiveError::Kind::BadFormat, what);
 }
 
+std::string Archive::StoredPath(const std::string& path) const {
+    namespace fs = std::filesystem;
+    if (folder_.empty() || path.empty()) return path;
+    const fs::path absolute = fs::path(path).lexically_normal();
+    if (absolute.is_relative()) return path;
+    const fs::path relative = absolute.lexically_relative(folder_.lexically_normal());
+    // Outside the folder (or on another root) the path stays as it is.
+    if (relative.empty() || *relative.begin() == "..") return path;
+    return relative.generic_string();
+}
+
+std::string Archive::ResolvedPath(const std::string& stored) const {
+    namespace fs = std::filesystem;
+    if (folder_.empty() || stored.empty() || fs::path(stored).is_absolute()) return stored;
+    return (folder_ / stored).lexically_normal().string();
+}
+
+void Archive::TransferPath(std::string& path) {
+    if (IsStoring()) {
+        WriteString(StoredPath(path));
+        return;
+    }
+    path = ResolvedPath(ReadString());
+}
+
 void Archive::Need(std::size_t n) const {
     if (Remaining() < n) throw ArchiveError(ArchiveError::Kind::EndOfFile, "the data ends early");
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -121,6 +122,19 @@ public:
         Archive& ar_;
     };
 
+    // The folder of the breadboard file being read or written; empty for a
+    // breadboard in memory (undo steps, the clipboard). Paths of data files
+    // are stored relative to it when they lie under it.
+    void SetFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    const std::filesystem::path& Folder() const { return folder_; }
+    // A path of the user's as it is stored: relative to Folder() when it lies
+    // under it, else as it is.
+    std::string StoredPath(const std::string& path) const;
+    // A stored path as the program uses it: a relative one taken from Folder().
+    std::string ResolvedPath(const std::string& stored) const;
+    // Transfers a path of the user's in its stored form.
+    void TransferPath(std::string& path);
+
     const std::vector<std::uint8_t>& Bytes() const { return out_; }
     std::vector<std::uint8_t> TakeBytes() { return std::move(out_); }
 
@@ -136,6 +150,7 @@ private:
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
     int depth_ = 0;
+    std::filesystem::path folder_;
 
     std::uint32_t indexCount_ = 0;
     // Storing.

@@ -28,6 +28,8 @@ std::unique_ptr<NTranslator> MakeTranslator(const ClassRecord& record) {
     if (!t) return nullptr;
     made.release();
     t->OnCreate();
+    // The user's associations replace the class's own extensions.
+    if (const IniFile* settings = AssociationSettings()) t->LoadAssociations(*settings);
     return std::unique_ptr<NTranslator>(t);
 }
 
@@ -50,7 +52,7 @@ void NFileSource::Serialize(Archive& ar) {
     NDataSource::Serialize(ar);
     ar.Transfer(refCount);
     ar.Transfer(displayName);
-    ar.Transfer(path);
+    ar.TransferPath(path);
     ar.Transfer(extension);
     if (ar.IsStoring()) {
         ar.WriteObject(translator_.get());

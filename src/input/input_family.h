@@ -7,6 +7,7 @@ namespace velmora {
 inline constexpr char kStreamPage[] = "Stream";
 inline constexpr char kFunctionPage[] = "Function";
 inline constexpr char kNoisePage[] = "Noise";
+inline constexpr char kFilePage[] = "File";
 
 // Makes the family's classes and descriptions known.
 void RegisterInputFamily();

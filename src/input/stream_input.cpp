@@ -94,7 +94,7 @@ void NStreamInput::Serialize(Archive& ar) {
         ar.Transfer(v);
         *flag = v != 0;
     }
-    if (!temporary) ar.Transfer(fileName);
+    if (!temporary) ar.TransferPath(fileName);
     if (ar.IsLoading()) {
         // The sizes must agree before any buffer is made from them.
         if (channels > kMaxValues || sampleSize != channels * 4u)

@@ -221,6 +221,18 @@ void NTranslator::RemoveExtension(std::string_view ext) {
     std::erase(extensions, Upper(ext));
 }
 
+namespace {
+IniFile* associationSettings = nullptr;
+}  // namespace
+
+void SetAssociationSettings(IniFile* settings) {
+    associationSettings = settings;
+}
+
+IniFile* AssociationSettings() {
+    return associationSettings;
+}
+
 void NTranslator::LoadAssociations(const IniFile& settings) {
     const std::optional<std::string> value = settings.Get(kTranslatorsSection, GetRuntimeClass().name);
     if (!value) return;

@@ -42,6 +42,13 @@ class NFileSource;
 
 inline constexpr const char* kTranslatorsSection = "Translators";
 
+// The program's settings, which a translator made for a File Input takes its
+// extensions from and "Associate File Type" writes to; null (the default):
+// the translators keep their own. A program sets it once at start-up, on the
+// thread that edits breadboards, and clears it before the settings go.
+void SetAssociationSettings(IniFile* settings);
+IniFile* AssociationSettings();
+
 // A decimal number as a text file writes it: optional sign, digits with an
 // optional point, optional exponent ("-0", "+1", "1e-3", ".5"); nothing else,
 // whatever the user's locale. Values beyond float32 are no numbers.

@@ -15,6 +15,7 @@ DesktopRun::~DesktopRun() {
 bool DesktopRun::Start(NStaticControl& control, RunSession::Kind kind) {
     if (running_) return false;
     if (kind == RunSession::Kind::Sample && !DynamicCast<NDynamicControl>(&control)) return false;
+    if (beforeRun && !beforeRun()) return false;
     // The previous session has finished; replacing it collects its thread.
     session_ = std::make_unique<RunSession>(control);
     session_->onFinished = [this] {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "control/run_session.h"
@@ -17,6 +18,10 @@ class DesktopRun final : public QObject {
     Q_OBJECT
 public:
     explicit DesktopRun(KWdoc& doc, QObject* parent = nullptr);
+
+    // Called on this thread before a run or step starts, while the network
+    // may still be changed (the data files are read here); false: no run.
+    std::function<bool()> beforeRun;
     // Stops a run in progress and waits for it.
     ~DesktopRun() override;
 

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <vector>
 
 namespace velmora {
 
@@ -56,6 +58,18 @@ bool QtDialogProvider::SetUpPrinter(QWidget* parent, QPrinter& printer) {
 
 bool QtDialogProvider::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+int QtDialogProvider::Ask(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.push_back(box.addButton(answer, QMessageBox::AcceptRole));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
 }
 
 }  // namespace velmora

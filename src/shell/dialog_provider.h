@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QPrinter;
@@ -26,7 +27,12 @@ public:
     virtual SaveAnswer AskToSave(QWidget* parent, const QString& documentName) = 0;
     // The print dialog; false when the user cancelled.
     virtual bool SetUpPrinter(QWidget* parent, QPrinter& printer) = 0;
+    // Opens a web address, or a file with the program the desktop gives its type.
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // A question with a button per answer; the index of the one chosen, -1
+    // when the user closed the box.
+    virtual int Ask(QWidget* parent, const QString& title, const QString& text,
+                    const QStringList& answers) = 0;
 };
 
 // The real dialogs.
@@ -39,6 +45,8 @@ public:
     SaveAnswer AskToSave(QWidget* parent, const QString& documentName) override;
     bool SetUpPrinter(QWidget* parent, QPrinter& printer) override;
     bool OpenUrl(const QUrl& url) override;
+    int Ask(QWidget* parent, const QString& title, const QString& text,
+            const QStringList& answers) override;
 };
 
 }  // namespace velmora

@@ -11,8 +11,10 @@
 
 #include "breadboard/kwdoc.h"
 #include "input/stream_input.h"
+#include "input/translators.h"
 #include "shell/command_icons.h"
 #include "shell/dialog_provider.h"
+#include "shell/file_rendering.h"
 #include "shell/inspector.h"
 #include "shell/main_frame.h"
 #include "shell/desktop_run.h"
@@ -61,6 +63,8 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
         settingsWritable_ = false;
     }
     recent_.Load(settings_);
+    // File Inputs made from now on take the user's translator associations.
+    SetAssociationSettings(&settings_);
 
     QApplication::setWindowIcon(ProgramIcon());
     sink_ = std::make_unique<QtMessageSink>();
@@ -69,6 +73,8 @@ KWApp::KWApp(AppFolders folders, ShellOptions options)
     doc_ = std::make_unique<KWdoc>(*reporter_, *windows_);
     runs_ = std::make_unique<DesktopRun>(*doc_);
     doc_->SetRunStopper([this] { runs_->StopAndWait(); });
+    // Data files are read before the run thread starts, with a dialog that can cancel it.
+    runs_->beforeRun = [this] { return RenderFileInputs(*doc_->GetRoot(), frame_.get()); };
     windows_->SetRuns(runs_.get());
     frame_ = std::make_unique<CMainFrame>(*this);
     frame_->Inspector().SetDialogs(dialogs_);
@@ -86,6 +92,7 @@ KWApp::~KWApp() {
     doc_->SetRunStopper({});
     runs_.reset();
     doc_.reset();
+    SetAssociationSettings(nullptr);
     if (signOn_) delete signOn_.data();
 }
 

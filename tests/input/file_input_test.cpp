@@ -3,6 +3,7 @@
 // name and place, and the "File Input" stream built from blocks of files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <random>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -440,6 +442,67 @@ TEST(FileInput, TheStoredFormKeepsBlocksFilesAndTranslatorSettings) {
     const std::vector<std::uint8_t> saved = g.d.doc.SaveBytes();
     ASSERT_EQ(g.d.doc.OpenBytes(saved), std::nullopt);
     EXPECT_EQ(g.d.doc.SaveBytes(), saved);
+}
+
+// A data file under the breadboard's folder is stored relative to it, so
+// both moved together still read; one elsewhere keeps its whole path; a
+// breadboard in memory (undo, clipboard) keeps whole paths.
+TEST(FileInput, ADataFileBesideTheBreadboardMovesWithIt) {
+    test::TempDir dir;
+    const fs::path before = dir / "before", after = dir / "after";
+    fs::create_directories(before / "data");
+    WriteText(before / "data" / "beside.txt", "1 2 3\n");
+    const std::string outside = (dir / "outside.txt").string();
+    WriteText(outside, "9\n");
+    std::vector<std::uint8_t> stored;
+    {
+        FileFed f(1, 4);
+        f.input->AddFile((before / "data" / "beside.txt").string(), "");
+        f.input->AddFile(outside, "");
+        const std::vector<std::uint8_t> inMemory = f.d.doc.SaveBytes();
+        const std::string whole = (before / "data" / "beside.txt").string();
+        EXPECT_NE(std::search(inMemory.begin(), inMemory.end(), whole.begin(), whole.end()), inMemory.end());
+        ASSERT_FALSE(f.d.doc.Save(before / "net.bb"));
+        std::ifstream in(before / "net.bb", std::ios::binary);
+        stored.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto holds = [&](const std::string& text) {
+        return std::search(stored.begin(), stored.end(), text.begin(), text.end()) != stored.end();
+    };
+    EXPECT_TRUE(holds("data/beside.txt"));
+    EXPECT_FALSE(holds((before / "data").string()));
+    EXPECT_TRUE(holds(outside));
+
+    fs::rename(before, after);
+    FileFed g(1);
+    ASSERT_FALSE(g.d.doc.Open(after / "net.bb"));
+    NFile* input = nullptr;
+    NStaticControl* control = nullptr;
+    FileRecorder* recorder = nullptr;
+    g.d.root().ForEach([&](NObject& o) {
+        if (auto* x = DynamicCast<NFile>(&o)) input = x;
+        if (auto* x = DynamicCast<NStaticControl>(&o)) control = x;
+        if (auto* x = DynamicCast<FileRecorder>(&o)) recorder = x;
+    });
+    ASSERT_TRUE(input && control && recorder);
+    const NObList& files = input->Blocks()[0].source->Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(static_cast<NFileSource*>(files[0])->path, (after / "data" / "beside.txt").string());
+    EXPECT_EQ(static_cast<NFileSource*>(files[1])->path, outside);
+    // Written again in its new folder: the same bytes.
+    ASSERT_FALSE(g.d.doc.Save(after / "again.bb"));
+    std::ifstream again(after / "again.bb", std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(again), {}), stored);
+    ASSERT_TRUE(control->Run());
+    EXPECT_EQ(recorder->seen, (std::vector<float>{1, 2, 3, 9}));
+
+    // Gone from beside it: the message names the file, and no run starts.
+    fs::remove(after / "data" / "beside.txt");
+    input->InvalidateStream();
+    recorder->seen.clear();
+    EXPECT_FALSE(control->Run());
+    EXPECT_TRUE(g.Said("can't open file: " + (after / "data" / "beside.txt").string() + "."));
+    EXPECT_TRUE(recorder->seen.empty());
 }
 
 }  // namespace

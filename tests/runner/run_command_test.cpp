@@ -240,25 +240,26 @@ TEST(RunCommand, TheBundledSineExampleRunsOutOfTheBox) {
     }
 }
 
-// The File Input example reads clusters.csv beside it (run in its folder),
-// showing how far the reading got; elsewhere the file is missing and no run starts.
+// The File Input example reads clusters.csv beside it, from whatever folder
+// it is run in, showing how far the reading got; copied without its data
+// file, the file is missing and no run starts.
 TEST(RunCommand, TheClustersExampleReadsItsDataFileWithProgress) {
     test::TempDir dir;
     RunOptions options;
-    options.file = "clusters.bb";
+    options.file = std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.bb";
     options.watches = {"2:Activity"};
     options.csv = (dir / "watched.csv").string();
     options.progress = true;
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(VELMORA_TESTS_DIR) + "/../examples");
+    std::filesystem::current_path(dir.path);
     std::ostringstream out, err;
     const int status = RunBreadboard(options, out, err);
-    std::filesystem::current_path(dir.path);
+    std::filesystem::copy_file(options.file, dir / "alone.bb");
     std::ostringstream out2, err2;
     const int missing = RunBreadboard(
         [&] {
             RunOptions o = options;
-            o.file = std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.bb";
+            o.file = "alone.bb";
             o.csv.clear();
             return o;
         }(),
@@ -270,7 +271,8 @@ TEST(RunCommand, TheClustersExampleReadsItsDataFileWithProgress) {
     ASSERT_EQ(lines.size(), 151u);
     EXPECT_EQ(lines[1], "0,0,0," + Lines(std::string(VELMORA_TESTS_DIR) + "/../examples/clusters.csv")[1].substr(0, 15));
     EXPECT_EQ(missing, 2);
-    EXPECT_NE(err2.str().find("can't open file: clusters.csv."), std::string::npos) << err2.str();
+    const std::string named = "can't open file: " + (dir / "clusters.csv").string() + ".";
+    EXPECT_NE(err2.str().find(named), std::string::npos) << err2.str();
 }
 
 // The scope example: the sine and the network's output gathered on one

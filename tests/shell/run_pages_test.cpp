@@ -20,17 +20,10 @@
 #include "editing_fixture.h"
 #include "input/sources.h"
 #include "shell/qt_message_sink.h"
+#include "stream_files.h"
 
 namespace velmora::test {
 namespace {
-
-std::vector<float> ReadFloats(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<float> values(bytes.size() / sizeof(float));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
-    return values;
-}
 
 // The window as it looks, for a person to check the layout.
 void SaveShot(QWidget& window, const char* file) {

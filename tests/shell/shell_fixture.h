@@ -54,6 +54,13 @@ public:
         openedUrls.push_back(url);
         return browserInstalled;
     }
+    int Ask(QWidget*, const QString& title, const QString&, const QStringList&) override {
+        asked.push_back(title);
+        if (answers.empty()) return -1;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
 
     QString openAnswer;
     QString saveAnswer;
@@ -68,6 +75,8 @@ public:
     std::vector<QString> streamSuggestions;
     std::vector<QString> askedAbout;
     std::vector<QUrl> openedUrls;
+    std::vector<QString> asked;  // the titles of the questions, in order
+    std::vector<int> answers;    // taken in turn; none left: the box was closed
 };
 
 class ShellTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "shell/dialog_provider.h"
 #include "shell/main_frame.h"
 #include "shell/page_bindings.h"
+#include "shell/pages/file_page.h"
 #include "shell/pages/input_pages.h"
 
 namespace velmora {
@@ -32,6 +33,7 @@ void RegisterInputPages() {
     RegisterInspectorPage(StreamPage::kName, [] { return std::make_unique<StreamPage>(); });
     RegisterInspectorPage(FunctionPage::kName, [] { return std::make_unique<FunctionPage>(); });
     RegisterInspectorPage(NoisePage::kName, [] { return std::make_unique<NoisePage>(); });
+    RegisterInspectorPage(FilePage::kName, [] { return std::make_unique<FilePage>(); });
 }
 
 StreamPage::StreamPage(QWidget* parent) : NInspector(kName, parent) {
