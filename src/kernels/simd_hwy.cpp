@@ -202,20 +202,22 @@ void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std
     const DF df;
     const auto n = static_cast<std::int32_t>(hn::Lanes(df));
     const bool floats = room > width;
-    const std::int32_t fours = valid / 4 * 4, whole = inputs / n * n;
+    // Rows in fours up to the width, those past the valid ones zero.
+    const std::int32_t fours = width / 4 * 4, whole = inputs / n * n;
     const auto floatsOf = [&](std::int32_t i) {
         return reinterpret_cast<float*>(packed + std::int64_t{i} * room + width);
     };
     HWY_ALIGN double wide[4 * kMaxFloatLanes];
     HWY_ALIGN float narrow[4 * kMaxFloatLanes];
+    const auto row = [&](std::int32_t k, std::int32_t i) {
+        return k < valid ? hn::LoadU(df, w + std::int64_t{k} * inputs + i) : hn::Zero(df);
+    };
     // A stretch of inputs at a time through every row, so that each input's
     // place is written whole before the next stretch (places `room` doubles
     // apart share few cache sets; rows read side by side share more).
     for (std::int32_t i = 0; i < whole; i += n) {
         for (std::int32_t k = 0; k < fours; k += 4) {
-            const float* r = w + std::int64_t{k} * inputs + i;
-            const VF f0 = hn::LoadU(df, r), f1 = hn::LoadU(df, r + inputs),
-                     f2 = hn::LoadU(df, r + 2 * inputs), f3 = hn::LoadU(df, r + 3 * inputs);
+            const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
             hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
                                   hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
             for (std::int32_t t = 0; t < n; ++t)
@@ -228,7 +230,7 @@ void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std
     }
     for (std::int32_t i = whole; i < inputs; ++i)
         for (std::int32_t m = 0; m < fours; ++m) {
-            const float v = w[std::int64_t{m} * inputs + i];
+            const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
             packed[std::int64_t{i} * room + m] = double{v};
             if (floats) floatsOf(i)[m] = v;
         }
@@ -429,24 +431,34 @@ void AccumulateOuterVector(const float* x, const float* delta, float* g, std::in
     }
 }
 
-void MomentumStepVector(float* w, float* delta, float* g, float mu, float eta, std::int32_t n) {
+HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta,
+                              float* HWY_RESTRICT g, V vmu, V veta) {
     const D dd;
     const DF df;
-    const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+    // Two products and their sum, each rounded in double, as the plain loop.
+    const V change = hn::Add(hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, delta)), vmu),
+                             hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, g)), veta));
+    const VF dk = Narrow(change);
+    hn::StoreU(dk, df, delta);
+    // The sum of two floats rounded to double and then to float is the sum
+    // rounded once (double has more than twice float's digits plus two), so
+    // the float sum gives the plain loop's weight.
+    const VF sum = hn::Add(hn::LoadU(df, w), dk);
+    // A sum that is NaN or infinite gives 0.
+    hn::StoreU(hn::IfThenElseZero(hn::Lt(hn::Abs(sum), hn::Inf(df)), sum), df, w);
+    hn::StoreU(hn::Zero(df), df, g);
+}
+
+void MomentumStepVector(float* w, float* delta, float* g, float mu, float eta, std::int32_t n) {
+    const D dd;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF()));
     const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
-    const VF zero = hn::Zero(df);
     std::int32_t k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        // Two products and their sum, each rounded in double, as the plain loop.
-        const V change = hn::Add(hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, delta + k)), vmu),
-                                 hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, g + k)), veta));
-        const VF dk = Narrow(change);
-        hn::StoreU(dk, df, delta + k);
-        const VF v =
-            Narrow(hn::Add(hn::PromoteTo(dd, hn::LoadU(df, w + k)), hn::PromoteTo(dd, dk)));
-        hn::StoreU(hn::IfThenElseZero(hn::IsFinite(v), v), df, w + k);
-        hn::StoreU(zero, df, g + k);
+    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+        MomentumLanes(w + k, delta + k, g + k, vmu, veta);
+        MomentumLanes(w + k + lanes, delta + k + lanes, g + k + lanes, vmu, veta);
     }
+    for (; k + lanes <= n; k += lanes) MomentumLanes(w + k, delta + k, g + k, vmu, veta);
     if (k < n) velmora::MomentumStep(w + k, delta + k, g + k, mu, eta, n - k);
 }
 
