@@ -218,16 +218,27 @@ void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std
     for (std::int32_t i = 0; i < whole; i += n) {
         for (std::int32_t k = 0; k < fours; k += 4) {
             const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
+            if (floats) {
+                // The floats only; the doubles are widened from them below.
+                hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
+                for (std::int32_t t = 0; t < n; ++t)
+                    std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
+                continue;
+            }
             hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
                                   hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
             for (std::int32_t t = 0; t < n; ++t)
                 std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t, 4 * sizeof(double));
-            if (!floats) continue;
-            hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
-            for (std::int32_t t = 0; t < n; ++t)
-                std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
         }
     }
+    // Each input's floats widened a vector at a time (width is whole vectors).
+    if (floats)
+        for (std::int32_t i = 0; i < whole; ++i) {
+            double* at = packed + std::int64_t{i} * room;
+            const float* from = floatsOf(i);
+            for (std::int32_t k = 0; k < fours; k += n)
+                hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
+        }
     for (std::int32_t i = whole; i < inputs; ++i)
         for (std::int32_t m = 0; m < fours; ++m) {
             const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
