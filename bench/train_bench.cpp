@@ -8,6 +8,8 @@
 #include <floatfann.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "framework/assembly.h"
 #include "framework/connector.h"
 #include "input/sources.h"
+#include "kernels/simd.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
 
@@ -76,6 +79,11 @@ struct Board {
     bool ok = false;
 };
 
+void SetRate(benchmark::State& state) {
+    state.counters["samples/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kEpoch, benchmark::Counter::kIsRate);
+}
+
 void Train(benchmark::State& state, int perUpdate) {
     Board b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
             static_cast<int>(state.range(2)), perUpdate);
@@ -85,7 +93,7 @@ void Train(benchmark::State& state, int perUpdate) {
     }
     for (auto _ : state)
         if (!b.control->Run()) state.SkipWithError("run refused");
-    state.SetItemsProcessed(state.iterations() * kEpoch);
+    SetRate(state);
 }
 
 void Online(benchmark::State& state) {
@@ -120,7 +128,7 @@ void FannTrain(benchmark::State& state) {
     for (auto _ : state)
         for (int k = 0; k < kEpoch; ++k) fann_train(ann, x[k].data(), d[k].data());
     fann_destroy(ann);
-    state.SetItemsProcessed(state.iterations() * kEpoch);
+    SetRate(state);
     state.SetLabel("FANN fann_train");
 }
 
@@ -128,6 +136,55 @@ BENCHMARK(Online)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMil
 BENCHMARK(Batch)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMillisecond);
 BENCHMARK(FannTrain)->Args({64, 256, 10})->Args({64, 32, 10})->Unit(benchmark::kMillisecond);
 
+// Keeps each run's rate (one run, or the median of repetitions) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("samples/s");
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                rates[r.run_name.str()] = it->second.value;
+        }
+    }
+    std::map<std::string, double> rates;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+namespace peak {
+double MultiplyAddsPerNanosecond();
+}
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // A training sample takes three products over the weights (forward,
+    // W^T delta and the gradient's outer product), each step a multiply-add
+    // in double with a round trip through float, as the limit's step; the
+    // learning rule's arithmetic comes on top and is not counted.
+    const double limit = peak::MultiplyAddsPerNanosecond();
+    std::printf("\ntraining, velmora (%s) / FANN fann_train (samples per second):\n", SimdLevel());
+    for (const char* sizes : {"64/256/10", "64/32/10"}) {
+        int in = 0, hidden = 0, out = 0;
+        if (std::sscanf(sizes, "%d/%d/%d", &in, &hidden, &out) != 3) continue;
+        const double weights = double{1.0} * in * hidden + double{1.0} * hidden * out;
+        const auto rate = [&](const char* name) {
+            auto it = reporter.rates.find(std::string(name) + "/" + sizes);
+            return it == reporter.rates.end() ? 0.0 : it->second;
+        };
+        const double online = rate("Online"), batch = rate("Batch"), fann = rate("FannTrain");
+        if (online <= 0 || fann <= 0) continue;
+        const double perNs = online * 3 * weights / 1e9;
+        std::printf(
+            "  %-10s on-line %10.0f vs %10.0f   ratio %.2f   %5.2f multiply-adds/ns, %3.0f%% of "
+            "the limit;  batch %10.0f, %.2f x on-line per sample\n",
+            sizes, online, fann, online / fann, perNs, limit > 0 ? 100.0 * perNs / limit : 0.0,
+            batch, batch / online);
+    }
+    std::printf("limit of the product's step on this machine: %.2f multiply-adds/ns\n", limit);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,9 @@
 #include "kernels/back_kernels.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "kernels/simd.h"
 
 namespace velmora {
 
@@ -166,47 +169,21 @@ std::int64_t NBackFullSynapseKernel::weightCount() const {
 
 void NBackFullSynapseKernel::compute() {
     if (!matchesForward()) return;
+    // Each d[i] and G[j][i] is a sum of its own: the path keeps each one's
+    // order of terms (output after output) and works across the inputs.
+    const SimdPath& path = ChosenPath();
     const std::int32_t outputs = peCount(), inputs = inputCount();
     const float* delta = currentFrame();
-    float* d = outputAxon()->currentFrame();
-    const float* x = forward()->currentFrame();
-    const float* w = forward()->parameters().data();
-    float* g = parameters_.data();
-    for (std::int32_t j = 0; j < outputs; ++j) {
-        const float dj = delta[j];
-        const float* row = w + std::int64_t{j} * inputs;
-        float* grow = g + std::int64_t{j} * inputs;
-        if (gradientFlag) {
-            for (std::int32_t i = 0; i < inputs; ++i) {
-                d[i] = MulAdd(d[i], row[i], dj);
-                grow[i] = MulAdd(grow[i], x[i], dj);
-            }
-        } else {
-            for (std::int32_t i = 0; i < inputs; ++i) d[i] = MulAdd(d[i], row[i], dj);
-        }
-    }
+    // Read through the const view: the non-const one marks the weights changed,
+    // and the forward synapse would repack them before every sample.
+    const float* w = std::as_const(*forward()).parameters().data();
+    path.backProduct(w, delta, outputAxon()->currentFrame(), outputs, inputs);
+    if (gradientFlag)
+        path.accumulateOuter(forward()->currentFrame(), delta, parameters_.data(), outputs, inputs);
 }
 
 void NFastBackFullSynapseKernel::compute() {
-    if (!matchesForward()) return;
-    const std::int32_t outputs = peCount(), inputs = inputCount();
-    const float* delta = currentFrame();
-    float* d = outputAxon()->currentFrame();
-    const float* x = forward()->currentFrame();
-    const float* w = forward()->parameters().data();
-    for (std::int32_t i = 0; i < inputs; ++i) {
-        float sum = d[i];
-        for (std::int32_t j = 0; j < outputs; ++j)
-            sum = MulAdd(sum, w[std::int64_t{j} * inputs + i], delta[j]);
-        d[i] = sum;
-    }
-    if (!gradientFlag) return;
-    float* g = parameters_.data();
-    for (std::int32_t j = 0; j < outputs; ++j) {
-        const float dj = delta[j];
-        float* grow = g + std::int64_t{j} * inputs;
-        for (std::int32_t i = 0; i < inputs; ++i) grow[i] = MulAdd(grow[i], x[i], dj);
-    }
+    NBackFullSynapseKernel::compute();
 }
 
 std::int64_t NBackArbitrarySynapseKernel::weightCount() const {
@@ -220,7 +197,7 @@ void NBackArbitrarySynapseKernel::compute() {
     const float* delta = currentFrame();
     float* d = outputAxon()->currentFrame();
     const float* x = forward()->currentFrame();
-    const float* w = forward()->parameters().data();
+    const float* w = f->parameters().data();
     const std::int64_t n = parameterCount();
     const std::int32_t sources = inputCount(), targets = peCount();
     // A stale pair (the table is pruned when the axons change) reaches past no frame.

@@ -106,10 +106,9 @@ public:
     void compute() override;
 };
 
-// The same sums in another loop order: for each i, for each j, d[i] +=
-// W[j][i] delta[j]; then, if flag, for each j, each i, G[j][i] += x[i] delta[j].
-// Each d[i] and G[j][i] takes its terms in the same order as above, so the
-// results are those of the plain dual.
+// The same sums: each d[i] and G[j][i] takes its terms in the same order as
+// above, so the results are those of the plain dual (both run the vector
+// loops, which work across the inputs).
 class NFastBackFullSynapseKernel : public NBackFullSynapseKernel {
 public:
     void compute() override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernels/simd.h"
+
 namespace velmora {
 
 namespace {
@@ -56,11 +58,12 @@ void NGradientRule::update(NKernel& forward) {
     if (n_ == 0 || forward.parameterCount() != n_) return;
     std::span<float> w = forward.parametersInPlace();
     std::span<float> g = dual_->parametersInPlace();
-    apply(w.data(), g.data(), n_);
-    // Non-finite weights become 0, as the kernel's own sanitizing does.
-    for (float& v : w)
-        if (!std::isfinite(v)) v = 0.0f;
-    std::fill(g.begin(), g.end(), 0.0f);
+    if (!apply(w.data(), g.data(), n_)) {
+        // Non-finite weights become 0, as the kernel's own sanitizing does.
+        for (float& v : w)
+            if (!std::isfinite(v)) v = 0.0f;
+        std::fill(g.begin(), g.end(), 0.0f);
+    }
     forward.weightsUpdated();
     dual_->weightsUpdated();
     publish();
@@ -95,10 +98,11 @@ void NStepRule::multiplySteps(float factor) {
     publish();
 }
 
-void NStepRule::apply(float* w, float* g, std::int32_t n) {
+bool NStepRule::apply(float* w, float* g, std::int32_t n) {
     // The step rule has a single step size.
     const double eta = steps_.empty() ? 0.0 : double{steps_[0]};
     for (std::int32_t k = 0; k < n; ++k) w[k] = static_cast<float>(double{w[k]} + double{g[k]} * eta);
+    return false;
 }
 
 void NStepRule::publish() {
@@ -152,8 +156,15 @@ void NMomentumRule::momentumStep(float* w, const float* g, std::int32_t n) {
     }
 }
 
-void NMomentumRule::apply(float* w, float* g, std::int32_t n) {
+bool NMomentumRule::apply(float* w, float* g, std::int32_t n) {
+    // Shared rates (the usual case) take the vector loop, which also
+    // sanitizes the weights and clears the gradients on its way.
+    if (!perWeightMomentum && !perWeightSteps && !momenta_.empty() && !steps_.empty()) {
+        ChosenPath().momentumStep(w, deltas_.data(), g, momenta_[0], steps_[0], n);
+        return true;
+    }
     momentumStep(w, g, n);
+    return false;
 }
 
 void NMomentumRule::publish() {
@@ -179,7 +190,7 @@ void NQuickpropRule::reset() {
     NMomentumRule::reset();
 }
 
-void NQuickpropRule::apply(float* w, float* g, std::int32_t n) {
+bool NQuickpropRule::apply(float* w, float* g, std::int32_t n) {
     const double m = defaultMomentum;
     float* mu = momenta_.data();
     float* delta = deltas_.data();
@@ -198,6 +209,7 @@ void NQuickpropRule::apply(float* w, float* g, std::int32_t n) {
         w[k] = static_cast<float>(double{w[k]} + double{delta[k]});
         p[k] = g[k];
     }
+    return false;
 }
 
 void NQuickpropRule::publish() {
@@ -212,7 +224,7 @@ void NQuickpropRule::describeAccess() {
 
 // ------------------------------------------------------- NDeltaBarDeltaRule
 
-void NDeltaBarDeltaRule::apply(float* w, float* g, std::int32_t n) {
+bool NDeltaBarDeltaRule::apply(float* w, float* g, std::int32_t n) {
     float* eta = steps_.data();
     float* p = previous_.data();
     const double keep = 1.0 - double{theta};
@@ -225,6 +237,7 @@ void NDeltaBarDeltaRule::apply(float* w, float* g, std::int32_t n) {
         p[k] = static_cast<float>(keep * double{g[k]} + double{theta} * double{p[k]});
     }
     momentumStep(w, g, n);
+    return false;
 }
 
 }  // namespace velmora

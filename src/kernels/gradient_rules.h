@@ -28,8 +28,9 @@ public:
 
 protected:
     virtual bool resize(std::int64_t n) = 0;
-    // w and g hold n values each.
-    virtual void apply(float* w, float* g, std::int32_t n) = 0;
+    // w and g hold n values each. True when the rule has also set every
+    // non-finite weight to 0 and cleared g, in the same pass.
+    virtual bool apply(float* w, float* g, std::int32_t n) = 0;
     virtual void publish() {}
 
     NKernel* dual_ = nullptr;
@@ -54,7 +55,7 @@ public:
 
 protected:
     bool resize(std::int64_t n) override;
-    void apply(float* w, float* g, std::int32_t n) override;
+    bool apply(float* w, float* g, std::int32_t n) override;
     void publish() override;
     void describeAll();
     virtual void describeAccess();
@@ -79,7 +80,7 @@ public:
 
 protected:
     bool resize(std::int64_t n) override;
-    void apply(float* w, float* g, std::int32_t n) override;
+    bool apply(float* w, float* g, std::int32_t n) override;
     void publish() override;
     void describeAccess() override;
     float momentum(std::int32_t k) const { return momenta_[perWeightMomentum ? k : 0]; }
@@ -101,7 +102,7 @@ public:
 
 protected:
     bool resize(std::int64_t n) override;
-    void apply(float* w, float* g, std::int32_t n) override;
+    bool apply(float* w, float* g, std::int32_t n) override;
     void publish() override;
     void describeAccess() override;
 
@@ -119,7 +120,7 @@ public:
     NDeltaBarDeltaRule() { perWeightSteps = true; }
 
 protected:
-    void apply(float* w, float* g, std::int32_t n) override;
+    bool apply(float* w, float* g, std::int32_t n) override;
 };
 
 }  // namespace velmora

@@ -31,7 +31,39 @@ void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t ou
     }
 }
 
+void BackProduct(const float* w, const float* delta, float* d, std::int32_t outputs,
+                 std::int32_t inputs) {
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const float* row = w + std::int64_t{j} * inputs;
+        const double dj = delta[j];
+        for (std::int32_t i = 0; i < inputs; ++i)
+            d[i] = static_cast<float>(double{d[i]} + double{row[i]} * dj);
+    }
+}
+
+void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t outputs,
+                     std::int32_t inputs) {
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        float* row = g + std::int64_t{j} * inputs;
+        const double dj = delta[j];
+        for (std::int32_t i = 0; i < inputs; ++i)
+            row[i] = static_cast<float>(double{row[i]} + double{x[i]} * dj);
+    }
+}
+
+void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n) {
+    for (std::int32_t k = 0; k < n; ++k) {
+        delta[k] = static_cast<float>(double{delta[k]} * double{mu} + double{g[k]} * double{eta});
+        const float v = static_cast<float>(double{w[k]} + double{delta[k]});
+        w[k] = std::isfinite(v) ? v : 0.0f;
+        g[k] = 0.0f;
+    }
+}
+
 namespace {
+
+// No path groups more outputs than this.
+constexpr std::int32_t kMaxGroupOutputs = 1024;
 
 // The plain loop on W widened to double, which rounds as the loop on floats.
 void AccumulatePackedPlain(const double* w, const float* x, float* a, std::int32_t outputs,
@@ -45,6 +77,20 @@ void AccumulatePackedPlain(const double* w, const float* x, float* a, std::int32
     }
 }
 
+void PackGroupPlain(const float* w, std::int32_t valid, std::int32_t width, std::int32_t inputs,
+                    std::int32_t room, double* packed) {
+    // Input by input, so that each is written whole and in order (the rows
+    // read side by side stay in the cache).
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        double* at = packed + std::int64_t{i} * room;
+        float column[kMaxGroupOutputs + 1];
+        for (std::int32_t k = 0; k < valid; ++k) column[k] = w[std::int64_t{k} * inputs + i];
+        for (std::int32_t k = valid; k <= width; ++k) column[k] = 0.0f;
+        for (std::int32_t k = 0; k < width; ++k) at[k] = double{column[k]};
+        if (room > width) std::memcpy(at + width, column, sizeof(double) * (room - width));
+    }
+}
+
 void TanhPlain(float* a, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) a[i] = TanhOf(a[i]);
 }
@@ -54,7 +100,10 @@ void SigmoidPlain(float* a, std::int32_t n) {
 }
 
 // One lane, one vector per group: the packed weights are W itself.
-const SimdPath kPlainPath{"plain", 1, 1, 0, AccumulatePackedPlain, TanhPlain, SigmoidPlain};
+const SimdPath kPlainPath{"plain",         1,           1,
+                          0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
+                          SigmoidPlain,    BackProduct, AccumulateOuter,
+                          MomentumStep};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};
@@ -69,9 +118,6 @@ const SimdPath& Choose() {
             if (strcasecmp(setting, p->name) == 0) return *p;
     return paths.size() > 1 ? *paths[1] : kPlainPath;
 }
-
-// No path groups more outputs than this.
-constexpr std::int32_t kMaxGroupOutputs = 1024;
 
 // Outputs of the group that starts at j0, rounded up to whole vectors.
 std::int32_t GroupWidth(const SimdPath& path, std::int32_t outputs, std::int32_t j0) {
@@ -112,16 +158,9 @@ void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std
     for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
         const std::int32_t width = GroupWidth(path, outputs, j0);
         const std::int32_t room = InputRoom(path, width);
-        for (std::int32_t i = 0; i < inputs; ++i) {
-            float column[kMaxGroupOutputs + 1] = {};
-            for (std::int32_t k = 0; k < width; ++k) {
-                column[k] = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
-                packed[k] = double{column[k]};
-            }
-            if (room > width)
-                std::memcpy(packed + width, column, sizeof(float) * (room - width) * 2);
-            packed += room;
-        }
+        path.packGroup(w + std::int64_t{j0} * inputs, std::min(width, outputs - j0), width, inputs,
+                       room, packed);
+        packed += std::int64_t{room} * inputs;
     }
 }
 

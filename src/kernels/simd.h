@@ -12,6 +12,15 @@ namespace velmora {
 // (packed weights, x, a, outputs, inputs); see SimdPath::accumulatePacked.
 using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
+// (W from the group's first row, valid, width, inputs, room, packed); see SimdPath::packGroup.
+using PackGroupFn = void (*)(const float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             double*);
+// (W, delta, d, outputs, inputs); see SimdPath::backProduct.
+using BackProductFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
+// (x, delta, G, outputs, inputs); see SimdPath::accumulateOuter.
+using OuterFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
+// (w, Delta, G, mu, eta, n); see SimdPath::momentumStep.
+using MomentumFn = void (*)(float*, float*, float*, float, float, std::int32_t);
 
 // The loops of one processor level.
 //
@@ -31,9 +40,22 @@ struct SimdPath {
     // For each output j in order, for each input i in order:
     //   a[j] := float(double(a[j]) + double(W[j][i]) * double(x[i])).
     PackedProductFn accumulatePacked;
+    // One group of the packed copy (PackWeights): input after input, `room`
+    // doubles apart, the weights of the group's `valid` rows widened to
+    // double, zeros up to `width`, and when room > width the same weights as
+    // floats after them (the float after an odd width 0).
+    PackGroupFn packGroup;
     // a[i] := TanhOf(a[i]) and a[i] := SigmoidOf(a[i]) for i below n.
     TransferFn tanhInPlace;
     TransferFn sigmoidInPlace;
+    // W outputs x inputs, row by row. For each output j in order, for each
+    // input i: d[i] := float(double(d[i]) + double(W[j][i]) * double(delta[j])).
+    BackProductFn backProduct;
+    // For each j, each i: G[j][i] := float(double(G[j][i]) + double(x[i]) * double(delta[j])).
+    OuterFn accumulateOuter;
+    // For each k: Delta[k] := float(double(Delta[k]) mu + double(G[k]) eta);
+    // w[k] := float(double(w[k]) + double(Delta[k])), 0 when not finite; G[k] := 0.
+    MomentumFn momentumStep;
 };
 
 const SimdPath& PlainPath();
@@ -52,6 +74,12 @@ void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std
 // The plain product straight from W, row by row (the reference of every path).
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
                        std::int32_t inputs);
+// The plain backward loops (the reference of every path), as the path's members say.
+void BackProduct(const float* w, const float* delta, float* d, std::int32_t outputs,
+                 std::int32_t inputs);
+void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t outputs,
+                     std::int32_t inputs);
+void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n);
 // W packed into scratch, then the path's product (for tests and one-off use).
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
                          std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);

@@ -9,6 +9,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <cstring>
+
 #include "kernels/simd.h"
 #include "kernels/simd_constants.h"
 
@@ -41,13 +43,29 @@ constexpr int kFewVectors = 0;
 // Room for one vector of floats on any target.
 constexpr std::size_t kMaxFloatLanes = HWY_MAX_BYTES / sizeof(float);
 
+// v rounded to float as the plain cast rounds it: beyond the floats,
+// infinity with v's sign.
+HWY_INLINE VF Narrow(V v) {
+    const DF df;
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    // These targets' conversion stops at the largest float.
+    const D d;
+    HWY_ALIGN double wide[kMaxFloatLanes];
+    HWY_ALIGN float narrow[kMaxFloatLanes];
+    hn::Store(v, d, wide);
+    for (std::size_t k = 0; k < hn::Lanes(df); ++k) narrow[k] = static_cast<float>(wide[k]);
+    return hn::Load(df, narrow);
+#else
+    return hn::DemoteTo(df, v);
+#endif
+}
+
 // acc := the float nearest to acc + w * x, w a float widened to double. The
 // product of two floats is exact in double, so fusing it into the sum rounds
 // once, as the plain loop's sum does; that sum then rounds to float.
 HWY_INLINE VF Step(VF acc, V w, V x) {
     const D d;
-    const DF df;
-    return hn::DemoteTo(df, hn::MulAdd(w, x, hn::PromoteTo(d, acc)));
+    return Narrow(hn::MulAdd(w, x, hn::PromoteTo(d, acc)));
 }
 
 // The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
@@ -175,6 +193,68 @@ void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t ou
     }
 }
 
+// A group's weights, four rows at a time: a vector of inputs from each row,
+// interleaved, gives each input's four weights side by side, which go to that
+// input's place in one piece.
+void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std::int32_t inputs,
+                     std::int32_t room, double* packed) {
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    const bool floats = room > width;
+    // Rows in fours up to the width, those past the valid ones zero.
+    const std::int32_t fours = width / 4 * 4, whole = inputs / n * n;
+    const auto floatsOf = [&](std::int32_t i) {
+        return reinterpret_cast<float*>(packed + std::int64_t{i} * room + width);
+    };
+    HWY_ALIGN double wide[4 * kMaxFloatLanes];
+    HWY_ALIGN float narrow[4 * kMaxFloatLanes];
+    const auto row = [&](std::int32_t k, std::int32_t i) {
+        return k < valid ? hn::LoadU(df, w + std::int64_t{k} * inputs + i) : hn::Zero(df);
+    };
+    // A stretch of inputs at a time through every row, so that each input's
+    // place is written whole before the next stretch (places `room` doubles
+    // apart share few cache sets; rows read side by side share more).
+    for (std::int32_t i = 0; i < whole; i += n) {
+        for (std::int32_t k = 0; k < fours; k += 4) {
+            const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
+            if (floats) {
+                // The floats only; the doubles are widened from them below.
+                hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
+                for (std::int32_t t = 0; t < n; ++t)
+                    std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
+                continue;
+            }
+            hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
+                                  hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
+            for (std::int32_t t = 0; t < n; ++t)
+                std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t, 4 * sizeof(double));
+        }
+    }
+    // Each input's floats widened a vector at a time (width is whole vectors).
+    if (floats)
+        for (std::int32_t i = 0; i < whole; ++i) {
+            double* at = packed + std::int64_t{i} * room;
+            const float* from = floatsOf(i);
+            for (std::int32_t k = 0; k < fours; k += n)
+                hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
+        }
+    for (std::int32_t i = whole; i < inputs; ++i)
+        for (std::int32_t m = 0; m < fours; ++m) {
+            const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
+            packed[std::int64_t{i} * room + m] = double{v};
+            if (floats) floatsOf(i)[m] = v;
+        }
+    // The last rows, the zeros after them, and the float after an odd width.
+    const std::int32_t last = floats && width % 2 != 0 ? width + 1 : width;
+    for (std::int32_t i = 0; i < inputs; ++i)
+        for (std::int32_t m = fours; m < last; ++m) {
+            const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
+            if (m < width) packed[std::int64_t{i} * room + m] = double{v};
+            if (floats) floatsOf(i)[m] = v;
+        }
+}
+
 // exp(x) - 1 for |x| <= kExpLimit: x = k ln 2 + r with |r| <= ln 2 / 2, then
 // 2^k (e^r - 1) + (2^k - 1), which never cancels badly.
 HWY_INLINE V ExpM1(V x) {
@@ -289,14 +369,122 @@ void SigmoidVector(float* a, std::int32_t n) {
     Transfer<Sigmoid, SigmoidOf>(a, n);
 }
 
+
+// The backward product for `Vectors` vectors of d: across the inputs, so that
+// each d[i] takes its terms in the plain order, one output j after another.
+template <int Vectors>
+HWY_NOINLINE void BackBlock(const float* HWY_RESTRICT w, const float* HWY_RESTRICT delta,
+                            float* HWY_RESTRICT d, std::int32_t outputs, std::int32_t stride) {
+    const D dd;
+    const DF df;
+    const std::size_t n = hn::Lanes(df);
+    VF acc[Vectors];
+    for (int v = 0; v < Vectors; ++v) acc[v] = hn::LoadU(df, d + v * n);
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const V dj = hn::Set(dd, static_cast<double>(delta[j]));
+        const float* row = w + std::int64_t{j} * stride;
+#pragma GCC unroll 16
+        for (int v = 0; v < Vectors; ++v)
+            acc[v] = Step(acc[v], hn::PromoteTo(dd, hn::LoadU(df, row + v * n)), dj);
+    }
+    for (int v = 0; v < Vectors; ++v) hn::StoreU(acc[v], df, d + v * n);
+}
+
+void BackProductVector(const float* w, const float* delta, float* d, std::int32_t outputs,
+                       std::int32_t inputs) {
+    using BackFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
+    static constexpr BackFn kBlocks[] = {
+        BackBlock<1>,  BackBlock<2>,  BackBlock<3>,  BackBlock<4>,  BackBlock<5>,  BackBlock<6>,
+        BackBlock<7>,  BackBlock<8>,  BackBlock<9>,  BackBlock<10>, BackBlock<11>, BackBlock<12>,
+        BackBlock<13>, BackBlock<14>, BackBlock<15>, BackBlock<16>};
+    static_assert(std::size(kBlocks) >= kGroup);
+    const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+    std::int32_t i = 0;
+    while (inputs - i >= n) {
+        const std::int32_t vectors = std::min((inputs - i) / n, kGroup);
+        kBlocks[vectors - 1](w + i, delta, d + i, outputs, inputs);
+        i += vectors * n;
+    }
+    // The last inputs, short of a vector, one at a time.
+    for (; i < inputs; ++i) {
+        float sum = d[i];
+        for (std::int32_t j = 0; j < outputs; ++j)
+            sum = static_cast<float>(double{sum} + double{w[std::int64_t{j} * inputs + i]} *
+                                                       double{delta[j]});
+        d[i] = sum;
+    }
+}
+
+// The inputs are widened a stretch at a time, once for every output's row.
+void AccumulateOuterVector(const float* x, const float* delta, float* g, std::int32_t outputs,
+                           std::int32_t inputs) {
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    constexpr std::int32_t kStretch = 256;
+    HWY_ALIGN double wide[kStretch];
+    for (std::int32_t from = 0; from < inputs; from += kStretch) {
+        const std::int32_t count = std::min(kStretch, inputs - from);
+        const std::int32_t whole = count / n * n;
+        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        for (std::int32_t j = 0; j < outputs; ++j) {
+            float* row = g + std::int64_t{j} * inputs + from;
+            const double dj = delta[j];
+            const V vj = hn::Set(dd, dj);
+            std::int32_t k = 0;
+            for (; k < whole; k += n) {
+                const V sum = hn::MulAdd(hn::Load(dd, wide + k), vj,
+                                         hn::PromoteTo(dd, hn::LoadU(df, row + k)));
+                hn::StoreU(Narrow(sum), df, row + k);
+            }
+            for (; k < count; ++k) row[k] = static_cast<float>(double{row[k]} + wide[k] * dj);
+        }
+    }
+}
+
+HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta,
+                              float* HWY_RESTRICT g, V vmu, V veta) {
+    const D dd;
+    const DF df;
+    // Two products and their sum, each rounded in double, as the plain loop.
+    const V change = hn::Add(hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, delta)), vmu),
+                             hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, g)), veta));
+    const VF dk = Narrow(change);
+    hn::StoreU(dk, df, delta);
+    // The sum of two floats rounded to double and then to float is the sum
+    // rounded once (double has more than twice float's digits plus two), so
+    // the float sum gives the plain loop's weight.
+    const VF sum = hn::Add(hn::LoadU(df, w), dk);
+    // A sum that is NaN or infinite gives 0.
+    hn::StoreU(hn::IfThenElseZero(hn::Lt(hn::Abs(sum), hn::Inf(df)), sum), df, w);
+    hn::StoreU(hn::Zero(df), df, g);
+}
+
+void MomentumStepVector(float* w, float* delta, float* g, float mu, float eta, std::int32_t n) {
+    const D dd;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF()));
+    const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
+    std::int32_t k = 0;
+    for (; k + 2 * lanes <= n; k += 2 * lanes) {
+        MomentumLanes(w + k, delta + k, g + k, vmu, veta);
+        MomentumLanes(w + k + lanes, delta + k + lanes, g + k + lanes, vmu, veta);
+    }
+    for (; k + lanes <= n; k += lanes) MomentumLanes(w + k, delta + k, g + k, vmu, veta);
+    if (k < n) velmora::MomentumStep(w + k, delta + k, g + k, mu, eta, n - k);
+}
+
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
                                static_cast<std::int32_t>(hn::Lanes(DF())),
                                kGroup,
                                kFewVectors,
                                AccumulatePacked,
+                               PackGroupVector,
                                TanhVector,
-                               SigmoidVector};
+                               SigmoidVector,
+                               BackProductVector,
+                               AccumulateOuterVector,
+                               MomentumStepVector};
     return &path;
 }
 

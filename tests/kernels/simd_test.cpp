@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,13 @@ TEST(SimdPaths, FullSynapseFollowsEveryChangeOfItsWeights) {
              s.setParameters(Spread(std::size_t(s.parameterCount()), 99));
          }},
         {"randomized", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.randomize(); }},
+        // A learning rule writes in place and repacks where the copy lies.
+        {"updated in place by a learning step",
+         [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
+             std::span<float> w = s.parametersInPlace();
+             for (std::size_t k = 0; k < w.size(); k += 5) w[k] = -w[k] * 0.5f;
+             s.weightsUpdated();
+         }},
         {"jogged", [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) { s.jog(); }},
         {"non-finite weights cleared",
          [](NFullSynapseKernel& s, NAxonKernel&, NAxonKernel&) {
@@ -152,6 +160,60 @@ TEST(SimdPaths, FullSynapseFollowsEveryChangeOfItsWeights) {
         ASSERT_EQ(s.parameterCount(), 72) << change.name;
         const auto [got, expected] = fire();
         EXPECT_EQ(got, expected) << change.name;
+    }
+}
+
+// The backward loops work across the inputs, so input counts 1 to 130 cover
+// every remainder and more than one whole group on every path; the output
+// counts are the terms of each sum.
+TEST(SimdPaths, BackwardProductsMatchThePlainLoopsForEveryInputCount) {
+    for (const std::int32_t outputs : {1, 2, 10, 33}) {
+        for (std::int32_t inputs = 1; inputs <= 130; ++inputs) {
+            const std::size_t size = std::size_t(outputs) * inputs;
+            const std::vector<float> w = Spread(size, outputs * 131 + inputs);
+            const std::vector<float> x = Spread(std::size_t(inputs), inputs + 11);
+            const std::vector<float> delta = Spread(std::size_t(outputs), outputs + 5);
+            const std::vector<float> d0 = Spread(std::size_t(inputs), inputs + 2);
+            const std::vector<float> g0 = Spread(size, inputs * 7 + outputs);
+            std::vector<float> d = d0, g = g0;
+            BackProduct(w.data(), delta.data(), d.data(), outputs, inputs);
+            AccumulateOuter(x.data(), delta.data(), g.data(), outputs, inputs);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> pd = d0, pg = g0;
+                path->backProduct(w.data(), delta.data(), pd.data(), outputs, inputs);
+                path->accumulateOuter(x.data(), delta.data(), pg.data(), outputs, inputs);
+                ASSERT_EQ(Bits(pd), Bits(d))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+                ASSERT_EQ(Bits(pg), Bits(g))
+                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+            }
+        }
+    }
+}
+
+// The momentum step over every length to 130, with weights driven past the
+// largest float and a NaN gradient: those weights become 0, the gradients
+// are cleared, and Delta keeps what the rule computed.
+TEST(SimdPaths, MomentumStepMatchesThePlainLoopForEveryLength) {
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (std::int32_t n = 1; n <= 130; ++n) {
+        const std::vector<float> w0 = Spread(std::size_t(n), n), delta0 = Spread(std::size_t(n), n + 1);
+        std::vector<float> g0 = Spread(std::size_t(n), n + 2);
+        std::vector<float> wStart = w0, deltaStart = delta0;
+        wStart[std::size_t(n - 1)] = kHuge;
+        deltaStart[std::size_t(n - 1)] = kHuge;
+        if (n > 3) g0[3] = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> w = wStart, delta = deltaStart, g = g0;
+        MomentumStep(w.data(), delta.data(), g.data(), 0.7f, 0.01f, n);
+        ASSERT_EQ(w[std::size_t(n - 1)], 0.0f);
+        ASSERT_EQ(g, std::vector<float>(std::size_t(n), 0.0f));
+        for (const SimdPath* path : AvailablePaths()) {
+            std::vector<float> pw = wStart, pdelta = deltaStart, pg = g0;
+            path->momentumStep(pw.data(), pdelta.data(), pg.data(), 0.7f, 0.01f, n);
+            ASSERT_EQ(Bits(pw), Bits(w)) << path->name << ", " << n << " weights";
+            ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << ", " << n << " weights";
+            ASSERT_EQ(Bits(pg), Bits(g)) << path->name << ", " << n << " weights";
+        }
     }
 }
 

@@ -116,7 +116,10 @@ void CheckFullDual() {
     std::copy(x, x + 3, p.s.currentFrame());
     p.db.currentFrame()[0] = 1;
     p.db.currentFrame()[1] = 2;
+    const std::uint64_t version = p.s.weightsVersion();
     p.ds.compute();
+    // Marked changed, the forward weights would be packed again before every sample.
+    EXPECT_EQ(p.s.weightsVersion(), version) << "the dual only reads the forward weights";
     for (int i = 0; i < 3; ++i) EXPECT_EQ(p.da.currentFrame()[i], 3.0f) << i;
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 3; ++i) EXPECT_EQ(p.ds.parameters()[j * 3 + i], x[i] * (j + 1)) << j << i;
