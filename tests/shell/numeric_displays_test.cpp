@@ -1,0 +1,141 @@
+// The numeric displays on the desktop: a Matrix Editor placed with the palette
+// on an axon's weights, a value typed into its cell with the mouse and keys,
+// the network's value changed at once and Ctrl+Z taking it back; a Hinton
+// graph's window repainting for new values.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+#include "components/activation/axons.h"
+#include "editing_fixture.h"
+#include "probes/numeric_displays.h"
+#include "shell/content_pane.h"
+#include "shell/qt_message_sink.h"
+
+namespace velmora::test {
+namespace {
+
+template <class T>
+T* Only(NObject& parent) {
+    T* found = nullptr;
+    for (NObject* o : parent.Children())
+        if (auto* t = DynamicCast<T>(o)) found = t;
+    return found;
+}
+
+template <class W>
+W* Shown(const char* name = nullptr) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (auto* w = qobject_cast<W*>(top)) return w;
+        for (W* w : top->findChildren<W*>())
+            if (!name || w->objectName() == name) return w;
+    }
+    return nullptr;
+}
+
+class DisplayWindows : public EditingTest {
+protected:
+    void PressProbesButton(int id) {
+        QToolBar* bar = Frame().Palette("Probes");
+        ASSERT_NE(bar, nullptr);
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == id) {
+                ASSERT_TRUE(a->isEnabled()) << id;
+                QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
+                return;
+            }
+        FAIL() << "no button " << id;
+    }
+    // A probe of class T placed with its palette button on a 3-PE tanh axon.
+    template <class T>
+    T* PlaceOnAxon(int button) {
+        axon = Place<NTanhAxon>(Root(), 300, 400);
+        EXPECT_TRUE(axon->SetRows(3));
+        PressProbesButton(button);
+        Click(Grip(*axon));
+        ClickToolButton(CMainFrame::kIdSelectionCursor);
+        return Only<T>(*axon);
+    }
+    // Double-clicks the cell and types text into it, ending with Enter.
+    static void TypeInto(QTableView* table, int row, int column, const QString& text) {
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(field, nullptr) << "the cell opens for editing";
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
+    NTanhAxon* axon = nullptr;
+};
+
+TEST_F(DisplayWindows, AValueTypedIntoTheEditorGoesIntoTheNetworkAndCtrlZTakesItBack) {
+    auto* editor = PlaceOnAxon<NMatrixEditor>(13210);
+    ASSERT_NE(editor, nullptr);
+    editor->SelectAccessName("Weights");
+    editor->ShowWindow(nullptr);
+    QApplication::processEvents();
+    auto* table = Shown<QTableView>("cells");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->window()->windowTitle(), "Matrix Editor");
+    const int rows = table->model()->rowCount(), columns = table->model()->columnCount();
+    ASSERT_EQ(rows * columns, 3) << "one cell per weight";
+    const std::vector<float> before(axon->kernel->parameters().begin(), axon->kernel->parameters().end());
+
+    // The last cell: weight 2.
+    TypeInto(table, rows - 1, columns - 1, "2.5");
+    EXPECT_EQ(axon->kernel->parameters()[2], 2.5f);
+    const QModelIndex last = table->model()->index(rows - 1, columns - 1);
+    EXPECT_EQ(last.data().toString(), "        2.500000");
+    EXPECT_EQ(last.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+
+    // Text that is no number: the message, and the value stays.
+    TypeInto(table, 0, 0, "abc");
+    EXPECT_EQ(axon->kernel->parameters()[0], before[0]);
+    Settle();
+    ASSERT_FALSE(app->Sink().OpenBoxes().empty());
+    EXPECT_EQ(app->Sink().OpenBoxes().back()->text(), NMatrixEditor::kRefusal);
+    for (QMessageBox* box : app->Sink().OpenBoxes()) box->close();
+
+    EXPECT_EQ(Action(CMainFrame::kIdUndo)->text().remove('&'), "Undo Edit Value");
+    // Ctrl+Z in the editor's own window, as in every other window of the program.
+    QApplication::setActiveWindow(table->window());
+    table->setFocus();
+    QTest::keySequence(table, QKeySequence("Ctrl+Z"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    auto* restored = Only<NTanhAxon>(Root());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->kernel->parameters()[2], before[2]);
+}
+
+TEST_F(DisplayWindows, AHintonWindowRepaintsForNewValues) {
+    auto* hinton = PlaceOnAxon<NHinton>(13223);
+    ASSERT_NE(hinton, nullptr);
+    hinton->ShowWindow(nullptr);
+    QApplication::processEvents();
+    auto* pane = Shown<ContentPane>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->window()->windowTitle(), "Hinton Graph");
+    pane->Poll();
+    QApplication::processEvents();
+    const int painted = pane->Repaints();
+    const float values[] = {0.5f, -0.5f, 3.0f};
+    hinton->OnDataPointer(values);
+    pane->Poll();
+    QApplication::processEvents();
+    EXPECT_EQ(pane->Repaints(), painted + 1);
+    EXPECT_EQ(hinton->TakeNormalization().maximum, 3.0f);
+}
+
+}  // namespace
+}  // namespace velmora::test
