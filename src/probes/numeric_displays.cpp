@@ -275,9 +275,21 @@ bool NLabel::CreateDisplayWindow() {
             displayWindow = host->Windows().Open(Caption(), nullptr);
             if (displayWindow) displayWindow->SetContent(content_.get());
         }
-    const bool made = NProbe::CreateDisplayWindow();
-    if (made) Relayout();
-    return made;
+    return Opened(NProbe::CreateDisplayWindow());
+}
+
+bool NLabel::Opened(bool made) {
+    if (!made) return false;
+    // A window shows the values as they are now: a block changed without a
+    // delivery (weights read from the file) shows as it stands.
+    if (data) {
+        const auto lock = Lock();
+        const std::size_t n = std::min<std::size_t>(values_.size(), static_cast<std::size_t>(Product(rows, columns)));
+        std::copy_n(data, n, values_.begin());
+        delivered_ = delivered_ || n > 0;
+    }
+    Relayout();
+    return true;
 }
 
 void NLabel::OpenWindowAfterLoad() {
@@ -326,9 +338,7 @@ bool NMatrixEditor::CreateDisplayWindow() {
             }
         }
     edited_.clear();
-    const bool made = NProbe::CreateDisplayWindow();
-    if (made) Relayout();
-    return made;
+    return Opened(NProbe::CreateDisplayWindow());
 }
 
 bool NMatrixEditor::WriteValue(std::int32_t row, std::int32_t column, float v) {
@@ -346,11 +356,13 @@ bool NMatrixEditor::WriteValue(std::int32_t row, std::int32_t column, float v) {
     const std::int64_t index = std::int64_t{row} * point->columns + column;
     auto* soma = DynamicCast<NSoma>(engine);
     if (soma && soma->kernel && point == soma->weightsAccess) {
-        // Through the kernel, so that whatever it derived from the weights follows.
-        std::span<float> weights = soma->kernel->parameters();
+        // Through the kernel, so that whatever it derived from the weights
+        // follows and every probe on the point is handed them.
+        std::span<float> weights = soma->kernel->parametersInPlace();
         if (weights.data() != point->data || index >= static_cast<std::int64_t>(weights.size()))
             return false;
         weights[static_cast<std::size_t>(index)] = v;
+        soma->kernel->weightsUpdated();
     } else {
         // The point's block belongs to the component; the editor writes into it as its owner would.
         const_cast<float*>(point->data)[index] = v;

@@ -123,6 +123,8 @@ public:
     Size AutosizedClient() const;
 
 protected:
+    // The window was made (made true): it takes the values as they are and its size.
+    bool Opened(bool made);
     // Values arrived (under the lock): the displays' own bookkeeping.
     virtual void ValuesArrived(const float* /*values*/, std::size_t /*count*/) { BumpGeneration(); }
     void FillLabels();

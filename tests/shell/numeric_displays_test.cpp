@@ -6,14 +6,19 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <utility>
 #include <QToolBar>
 
 #include "components/activation/axons.h"
 #include "editing_fixture.h"
 #include "probes/numeric_displays.h"
+#include "control/ncontrol.h"
 #include "shell/content_pane.h"
+#include "shell/control_window.h"
+#include "shell/desktop_run.h"
 #include "shell/qt_message_sink.h"
 
 namespace velmora::test {
@@ -135,6 +140,57 @@ TEST_F(DisplayWindows, AHintonWindowRepaintsForNewValues) {
     QApplication::processEvents();
     EXPECT_EQ(pane->Repaints(), painted + 1);
     EXPECT_EQ(hinton->TakeNormalization().maximum, 3.0f);
+}
+
+// The Iris example opened in the desktop: its bar chart and Hinton windows
+// open with it, Run trains, and they show the trained network (the pictures
+// in the README are these windows).
+TEST_F(DisplayWindows, TheIrisExampleTrainsWithItsDisplaysOpen) {
+    Copy("examples/iris.csv", "iris.csv");
+    // The breadboard names its data file as it lies beside it: started in its folder.
+    const fs::path started = fs::current_path();
+    fs::current_path(root);
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{started};
+    ASSERT_TRUE(Frame().OpenDocument(Copy("examples/iris.bb", "iris.bb")));
+    NStaticControl* control = nullptr;
+    NHinton* hinton = nullptr;
+    Root().ForEach([&](NObject& o) {
+        if (auto* c = DynamicCast<NStaticControl>(&o)) control = c;
+        if (auto* h = DynamicCast<NHinton>(&o)) hinton = h;
+    });
+    ASSERT_TRUE(control && hinton);
+    std::vector<ContentPane*> panes;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* p = top->findChild<ContentPane*>(); p && p->window() == top && top->isVisible())
+            panes.push_back(p);
+    QStringList titles;
+    for (ContentPane* p : panes) titles << p->window()->windowTitle();
+    titles.sort();
+    ASSERT_EQ(titles, (QStringList{"Bar Chart", "Hinton Graph"}))
+        << "the bar chart and the Hinton graph open with the breadboard";
+    auto* window = dynamic_cast<ControlWindow*>(control->displayWindow.get());
+    ASSERT_TRUE(window && window->Dialog());
+    auto* synapse = DynamicCast<NSoma>(hinton->Parent());
+    ASSERT_TRUE(synapse && synapse->kernel);
+    const std::vector<float> before(std::as_const(*synapse->kernel).parameters().begin(),
+                                    std::as_const(*synapse->kernel).parameters().end());
+    QTest::mouseClick(window->Dialog()->findChild<QPushButton*>("RunButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !app->Runs().Running(); }, 60000));
+    std::vector<float> after;
+    hinton->TakeValues(after);
+    const std::vector<float> trained(std::as_const(*synapse->kernel).parameters().begin(),
+                                     std::as_const(*synapse->kernel).parameters().end());
+    EXPECT_NE(trained, before);
+    EXPECT_EQ(after, trained) << "the graph shows the trained weights";
+    for (ContentPane* p : panes) {
+        p->Poll();
+        QApplication::processEvents();
+        const QString name = p->window()->windowTitle() == "Hinton Graph" ? "iris-hinton" : "iris-bars";
+        EXPECT_TRUE(p->window()->grab().toImage().save(QString(VELMORA_TEST_OUT) + "/" + name + ".png"));
+    }
 }
 
 }  // namespace
