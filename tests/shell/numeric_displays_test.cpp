@@ -4,6 +4,7 @@
 // graph's window repainting for new values.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -140,6 +141,39 @@ TEST_F(DisplayWindows, AHintonWindowRepaintsForNewValues) {
     QApplication::processEvents();
     EXPECT_EQ(pane->Repaints(), painted + 1);
     EXPECT_EQ(hinton->TakeNormalization().maximum, 3.0f);
+}
+
+// The Bar Chart's pages: its range typed in, and the Labels page naming a
+// value; an index beyond the values is refused.
+TEST_F(DisplayWindows, TheBarChartAndLabelsPagesSetTheRangeAndTheLabels) {
+    auto* chart = PlaceOnAxon<NBarChart>(13222);
+    ASSERT_NE(chart, nullptr);
+    chart->SelectAccessName("Activity");
+    ASSERT_EQ(chart->rows * chart->columns, 3);
+    Click(Grip(*chart));
+    ToggleInspector();
+    ChooseTab("Bar Chart");
+    Type(Control<QLineEdit>("maximum"), "4");
+    Type(Control<QLineEdit>("minimum"), "0");
+    const Normalization n = chart->TakeNormalization();
+    EXPECT_EQ(n.maximum, 4.0f);
+    EXPECT_EQ(n.minimum, 0.0f);
+    EXPECT_EQ(n.gain, 0.25f);
+    Type(Control<QLineEdit>("minimum"), "9");
+    EXPECT_EQ(chart->TakeNormalization().minimum, 0.0f) << "a minimum above the maximum is ignored";
+    Type(Control<QLineEdit>("displayEvery"), "5");
+    EXPECT_EQ(chart->displayEvery, 5);
+
+    ChooseTab("Labels");
+    Tick(Control<QCheckBox>("labelEditing"));
+    EXPECT_EQ(chart->rowLabels, (std::vector<std::string>{"Row 0", "Row 1", "Row 2"}));
+    Type(Control<QLineEdit>("activeNeuron"), "2");
+    EXPECT_EQ(chart->activeLabel, 2);
+    Type(Control<QLineEdit>("activeNeuron"), "3");
+    EXPECT_EQ(chart->activeLabel, 2) << "there are three values";
+    Type(Control<QLineEdit>("label"), "virginica");
+    EXPECT_EQ(chart->rowLabels[2], "virginica");
+    EXPECT_EQ(Action(CMainFrame::kIdUndo)->text().remove('&').left(5), "Undo ");
 }
 
 // The Iris example opened in the desktop: its bar chart and Hinton windows
