@@ -414,10 +414,15 @@ bool Normalization::SetMinimum(float v) {
 
 void Normalization::AutoNormalize(const float* values, std::size_t count, bool restart, float k) {
     if (!values || count == 0) return;
-    if (restart) maximum = minimum = values[0];
+    // A value that is no number leaves the range as it is; a restart begins
+    // at the first that is one.
+    bool fresh = restart;
     for (std::size_t i = 0; i < count; ++i) {
-        // A value that is no number leaves the range as it is.
         if (!std::isfinite(values[i])) continue;
+        if (fresh) {
+            maximum = minimum = values[i];
+            fresh = false;
+        }
         maximum = std::max(maximum, values[i]);
         minimum = std::min(minimum, values[i]);
     }

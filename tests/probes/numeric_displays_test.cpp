@@ -212,11 +212,16 @@ TEST(NumericDisplays, NormalisationBoundsAreTakenOnlyInOrder) {
     EXPECT_TRUE(n.SetMaximum(3.0f));
     EXPECT_EQ(n.gain, 0.25f);
     EXPECT_EQ(n.offset, 0.25f);  // 1 - 0.25 x 3: [-1, 3] onto [0, 1]
-    const float values[] = {-2.0f, NAN, 6.0f};
-    n.AutoNormalize(values, 3, true, 2.0f);
+    // Values that are no numbers leave the range alone, also the first after a restart.
+    const float values[] = {NAN, -2.0f, INFINITY, 6.0f};
+    n.AutoNormalize(values, 4, true, 2.0f);
     EXPECT_EQ(n.minimum, -2.0f);
     EXPECT_EQ(n.maximum, 6.0f);
     EXPECT_EQ(n.gain, 0.25f);
+    const float same[] = {1.5f, 1.5f};
+    n.AutoNormalize(same, 2, true, 1.0f);
+    EXPECT_EQ(n.gain, 1.0f) << "an empty range never divides by zero";
+    EXPECT_EQ(n.offset, -0.5f);
 }
 
 TEST(NumericDisplays, LabelEditingFillsTheListsAndTheActiveIndexStaysInThem) {
