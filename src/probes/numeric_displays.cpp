@@ -282,9 +282,13 @@ bool NLabel::Opened(bool made) {
     if (!made) return false;
     // A window shows the values as they are now: a block changed without a
     // delivery (weights read from the file) shows as it stands.
-    if (data) {
+    const NSpatialAccess* point = Point();
+    if (data && point && point->data == data) {
         const auto lock = Lock();
-        const std::size_t n = std::min<std::size_t>(values_.size(), static_cast<std::size_t>(Product(rows, columns)));
+        // Never more than the block holds, whatever this probe's shape says.
+        const std::size_t n = std::min<std::size_t>(
+            {values_.size(), static_cast<std::size_t>(Product(rows, columns)),
+             static_cast<std::size_t>(Product(point->rows, point->columns))});
         std::copy_n(data, n, values_.begin());
         delivered_ = delivered_ || n > 0;
     }
@@ -341,17 +345,23 @@ bool NMatrixEditor::CreateDisplayWindow() {
     return Opened(NProbe::CreateDisplayWindow());
 }
 
-bool NMatrixEditor::WriteValue(std::int32_t row, std::int32_t column, float v) {
+NSpatialAccess* NLabel::Point() const {
     // Down a stack of probes to the component that publishes the point.
-    NAccess* holder = this;
+    const NAccess* holder = this;
     while (holder->accessName == kStackedAccess) {
-        auto* below = DynamicCast<NAccess>(holder->Parent());
-        if (!below) return false;
+        const auto* below = DynamicCast<NAccess>(holder->Parent());
+        if (!below) return nullptr;
         holder = below;
     }
-    auto* engine = DynamicCast<NEngine>(holder->Parent());
+    const auto* engine = DynamicCast<NEngine>(holder->Parent());
     NSpatialAccess* point = engine ? engine->FindAccessPoint(holder->accessName) : nullptr;
-    if (!point || point->attached != holder || !point->data) return false;
+    return point && point->attached == holder ? point : nullptr;
+}
+
+bool NMatrixEditor::WriteValue(std::int32_t row, std::int32_t column, float v) {
+    NSpatialAccess* point = Point();
+    if (!point || !point->data) return false;
+    auto* engine = point->owner;
     if (row < 0 || column < 0 || row >= point->rows || column >= point->columns) return false;
     const std::int64_t index = std::int64_t{row} * point->columns + column;
     auto* soma = DynamicCast<NSoma>(engine);

@@ -117,6 +117,10 @@ public:
     bool CreateDisplayWindow() override;
     void OpenWindowAfterLoad() override;
 
+    // The access point whose values this display shows (through a stack of
+    // probes), or null when it holds none.
+    NSpatialAccess* Point() const;
+
     // Lays the window out again: with autosizing it takes the size its content asks.
     void Relayout();
     // The window's inner size that fits the content (each content side 20 .. 400).

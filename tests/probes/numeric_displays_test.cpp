@@ -55,14 +55,12 @@ public:
     std::vector<std::pair<Point, std::string>> texts;
 };
 
-// A display of class T on the "Activity" of a test axon of rows x columns
-// PEs, its window open, fed with the given values.
+// A display of class T of rows x columns values, on no access point (so
+// that its shape is the test's), its window open, fed with the given values.
 template <class T>
 struct Shown {
     explicit Shown(std::int32_t r, std::int32_t c = 1) {
-        axon = Place<TestAxon>(d.root(), 100, 500);
-        probe = Place<T>(*axon, 100, 500);
-        probe->SelectAccessName("Activity");
+        probe = Place<T>(d.root(), 100, 500);
         probe->SetRows(r).SetCols(c);
         probe->ShowWindow(nullptr);
     }
@@ -77,7 +75,6 @@ struct Shown {
         return dc;
     }
     Doc d;
-    TestAxon* axon;
     T* probe;
     std::vector<float> values;
 };
@@ -320,6 +317,22 @@ TEST(NumericDisplays, TheEditorWritesIntoTheComponentFoundAgainAfterAResize) {
     EXPECT_EQ(axon->kernel->parameters()[49], -7.0f);
     EXPECT_FALSE(editor->WriteValue(row + 1, column, 1.0f)) << "beyond the point";
     EXPECT_FALSE(editor->WriteValue(-1, 0, 1.0f));
+}
+
+// A display whose shape says more than its point's block holds (set by hand
+// here) takes only what the block holds when its window opens.
+TEST(NumericDisplays, AnOpeningWindowReadsNoMoreThanTheBlockHolds) {
+    Doc d;
+    auto* axon = Place<NTanhAxon>(d.root(), 100, 500);
+    ASSERT_TRUE(axon->SetRows(2));
+    auto* hinton = Place<NHinton>(*axon, 100, 500);
+    hinton->SelectAccessName("Activity");
+    ASSERT_EQ(hinton->rows * hinton->columns, 2);
+    hinton->SetRows(40);
+    hinton->ShowWindow(nullptr);
+    std::vector<float> shown;
+    hinton->TakeValues(shown);
+    EXPECT_EQ(shown.size(), 40u);
 }
 
 template <class T>
