@@ -10,6 +10,12 @@
 // examples/xor.bb: a 2-2-1 tanh network that learns XOR on-line from
 // square-wave function inputs, with the backpropagation plane built by its
 // controller's "Add" and momentum learning.
+// examples/iris.bb: a 4-4-3 classifier (tanh hidden layer, sigmoid outputs)
+// that learns Fisher's Iris data from iris.csv (beside it): one File Input
+// reads the four measurements into the input axon, normalised into -1 .. 1,
+// another the three one-of-three class columns into the criterion's desired
+// signal; a Backprop Controller with momentum trains on-line, a Bar Chart
+// shows the outputs and a Hinton graph the hidden layer's weights.
 // Usage: make_examples FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +37,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "probes/megascope.h"
+#include "probes/numeric_displays.h"
 
 namespace velmora {
 namespace {
@@ -230,6 +237,69 @@ bool Xor(const std::filesystem::path& path) {
     return WriteFileAtomically(path, bytes) == 0;
 }
 
+// A File Input on `on` at its access point `name`, reading iris.csv with only
+// the columns first .. last selected.
+NFile* IrisColumns(NEngine& on, const char* name, std::size_t first, std::size_t last) {
+    auto* file = new NFile;
+    file->OnCreate();
+    on.AddChild(file);
+    file->SelectAccessName(name);
+    NFileSource* csv = file->AddFile("iris.csv", "iris.csv");
+    auto* columns = csv ? DynamicCast<NColumnTranslator>(csv->Translator()) : nullptr;
+    if (!columns) return nullptr;
+    for (std::size_t c = 0; c < 7; ++c) columns->SetSelected(c, c >= first && c <= last);
+    return file->channels == last - first + 1 ? file : nullptr;
+}
+
+bool Refused(const char* what) {
+    std::fprintf(stderr, "iris.bb: %s\n", what);
+    return false;
+}
+
+bool Iris(const std::filesystem::path& path) {
+    Document d;
+    NObject& root = *d.doc.GetRoot();
+    ProcessGenerator().Seed(7);
+    auto* control = PlaceAt<NStaticControl>(root, 100, 100);
+    control->SetEpochs(100);
+    control->SetExemplarsPerEpoch(150);
+    auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 100);
+    auto* in = PlaceAt<NAxon>(root, 100, 300);
+    auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
+    auto* hidden = PlaceAt<NTanhAxon>(root, 300, 300);
+    auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
+    auto* out = PlaceAt<NSigmoidAxon>(root, 500, 300);
+    auto* criterion = PlaceAt<NL2Criterion>(root, 600, 300);
+    // The criterion takes the outputs' size before it is cabled to them.
+    if (!in->SetRows(4) || !hidden->SetRows(4) || !out->SetRows(3) || !criterion->SetRows(3))
+        return Refused("a layer refused its size");
+    if (!CableTo(*in, *s1) || !CableTo(*s1, *hidden) || !CableTo(*hidden, *s2) ||
+        !CableTo(*s2, *out) || !CableTo(*out, *criterion))
+        return Refused("a cable was refused");
+    criterion->SetSamplesPerReport(150);
+    NFile* measurements = IrisColumns(*in, "Activity", 0, 3);
+    NFile* classes = IrisColumns(*criterion, "Desired Signal", 4, 6);
+    if (!measurements || !classes) return Refused("iris.csv did not give its columns");
+    measurements->normalize = true;
+    measurements->lower = -1.0f;
+    measurements->upper = 1.0f;
+    backprop->SetGradientClass(&NMomentum::classRecord);
+    if (backprop->AddPlane() == 0) return Refused("no backpropagation plane");
+    auto* chart = PlaceAt<NBarChart>(*out, 500, 300);
+    chart->SelectAccessName("Activity");
+    chart->SetMinimum(0.0f);
+    chart->windowRect = {700, 80, 1000, 260};
+    auto* hinton = PlaceAt<NHinton>(*s1, 200, 300);
+    hinton->SelectAccessName("Weights");
+    hinton->windowRect = {700, 300, 1000, 560};
+    if (chart->rows * chart->columns != 3 || hinton->rows * hinton->columns != 16)
+        return Refused("a display did not take its access point");
+    std::printf("controller %d, output %d, criterion %d, bar chart %d, hinton %d\n",
+                control->magicNumber, out->magicNumber, criterion->magicNumber, chart->magicNumber,
+                hinton->magicNumber);
+    return d.Write(path);
+}
+
 }  // namespace
 }  // namespace velmora
 
@@ -241,7 +311,8 @@ int main(int argc, char** argv) {
     velmora::RegisterAllFamilies();
     const std::filesystem::path folder(argv[1]);
     return velmora::Sine(folder / "sine.bb") && velmora::Scope(folder / "scope.bb") &&
-                   velmora::Clusters(folder / "clusters.bb") && velmora::Xor(folder / "xor.bb")
+                   velmora::Clusters(folder / "clusters.bb") && velmora::Xor(folder / "xor.bb") &&
+                   velmora::Iris(folder / "iris.bb")
                ? 0
                : 1;
 }

@@ -3,7 +3,7 @@
 // and an arbitrary synapse, cables with bend points, stacked access
 // components, a controller, input streams of every source kind, a File Input
 // with two blocks and a file of every translator, an arrow, a data storage with
-// a MegaScope and a second scope on its selection).
+// a MegaScope and a second scope on its selection, every numeric display).
 // Usage: make_fuzz_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "probes/megascope.h"
+#include "probes/numeric_displays.h"
 
 namespace velmora {
 namespace {
@@ -192,6 +193,19 @@ bool EveryClass(const std::filesystem::path& path) {
     scope->SetSelection(4, 20);
     StackAccess<NMegaScope>(*scope, NMegaScope::kSelection);
     scope->SelectionChanged(4, 20);
+    // The numeric displays, one with its labels filled and renamed, and a
+    // viewer stacked on a bar chart.
+    auto* viewer = StackAccess<NMatrixViewer>(*axons[5], "Activity");
+    viewer->SetLabelEditing(true);
+    viewer->SetActiveLabel(1);
+    viewer->SetActiveLabelText("second");
+    auto* chart = StackAccess<NBarChart>(*axons[6], "Activity");
+    chart->SetLabelEditing(true);
+    chart->SetMaximum(2.0f);
+    chart->SetDisplayEvery(3);
+    StackAccess<NMatrixViewer>(*chart, NAccess::kStackedAccess);
+    StackAccess<NHinton>(*axons[7], "Weights")->SetShowLabels(false);
+    StackAccess<NMatrixEditor>(*axons[8], "Weights")->SetFontSize(11);
     return Write(path, h.doc);
 }
 

@@ -15,7 +15,7 @@ source scripts/common.sh
 
 packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev libhwy-dev libcli11-dev
           clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev qt6-svg-dev fonts-dejavu-core
-          xvfb xdotool)
+          xvfb xdotool locales)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
 # passes in CI. The time limit, per target, only guards against a slow
 # machine: the three large targets keep the stage within about six minutes,

@@ -5,7 +5,9 @@
 
 #include "shell/content_pane.h"
 
+#include "probes/numeric_displays.h"
 #include "shell/control_window.h"
+#include "shell/matrix_editor_window.h"
 
 namespace velmora {
 
@@ -85,6 +87,12 @@ std::unique_ptr<DisplayWindow> QtWindowFactory::Open(std::string_view title, con
 
 std::unique_ptr<DisplayWindow> QtWindowFactory::OpenFor(NObject& component, std::string_view title,
                                                         const Rect* where) {
+    if (auto* editor = DynamicCast<NMatrixEditor>(&component)) {
+        auto window = std::make_unique<MatrixEditorWindow>(*editor, owner_.data());
+        window->SetTitle(title);
+        if (where) window->MoveTo(*where);
+        return window;
+    }
     auto* control = DynamicCast<NStaticControl>(&component);
     if (!control || !runs_) return nullptr;
     auto window = std::make_unique<ControlWindow>(*control, *runs_, owner_.data());

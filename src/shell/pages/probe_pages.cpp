@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "probes/megascope.h"
+#include "shell/pages/display_pages.h"
 
 namespace velmora {
 
@@ -177,6 +178,7 @@ void RegisterProbePages() {
     RegisterInspectorPage(NTemporalProbe::kPage, [] { return std::make_unique<TemporalProbePage>(); });
     RegisterInspectorPage(NMegaScope::kPage, [] { return std::make_unique<MegaScopePage>(); });
     RegisterInspectorPage(NMegaScope::kSweepPage, [] { return std::make_unique<MegaScopeSweepPage>(); });
+    RegisterDisplayPages();
 }
 
 }  // namespace velmora
