@@ -293,6 +293,7 @@ bool NLabel::Opened(bool made) {
         delivered_ = delivered_ || n > 0;
     }
     Relayout();
+    windowMade_.store(true, std::memory_order_release);
     return true;
 }
 
@@ -476,7 +477,7 @@ void NScaledDisplay::Describe(Description& out) const {
 void NScaledDisplay::ValuesArrived(const float* values, std::size_t count) {
     if (++counter < displayEvery) return;
     counter = 0;
-    if (!displayWindow || !values) return;
+    if (!WindowMade() || !values) return;
     if (norm.automatic) norm.AutoNormalize(values, count, false, Span());
     redraws_.fetch_add(1, std::memory_order_relaxed);
     BumpGeneration();

@@ -129,6 +129,9 @@ public:
 protected:
     // The window was made (made true): it takes the values as they are and its size.
     bool Opened(bool made);
+    // Whether a window was made, read from the run's thread: the window
+    // pointer itself belongs to the desktop's thread.
+    bool WindowMade() const { return windowMade_.load(std::memory_order_acquire); }
     // Values arrived (under the lock): the displays' own bookkeeping.
     virtual void ValuesArrived(const float* /*values*/, std::size_t /*count*/) { BumpGeneration(); }
     void FillLabels();
@@ -140,6 +143,7 @@ protected:
 private:
     mutable std::mutex mutex_;
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> windowMade_{false};
     std::unique_ptr<MatrixWindowContent> content_;
 };
 
