@@ -22,6 +22,11 @@ void NFullSynapseKernel::notifyWeights() {
     NSynapseKernel::notifyWeights();
 }
 
+// Repacking after every on-line update costs about as much as the momentum
+// step. Two ways around it were measured and dropped: the product gathering
+// its weights from W instead of packing them (on AVX-512 two thirds of the
+// on-line rate on 64-256-10), and a momentum step writing the packed copy in
+// the same pass (no faster: the transposition, not the extra pass, costs).
 void NFullSynapseKernel::weightsUpdated() {
     const bool inStep = packedVersion_ == weightsVersion_ && packedOutputs_ == inputCount_ &&
                         packedInputs_ == peCount_;
