@@ -137,10 +137,12 @@ FilePage::FilePage(QWidget* parent) : NInspector(kName, parent) {
             return true;
         },
         Reach::Inspected);
-    for (auto [field, member] :
-         {std::pair{offset_, &NTranslator::offset}, std::pair{duration_, &NTranslator::duration}})
+    // A pair, not a structured binding: lambdas may not capture bindings in every compiler we build with.
+    for (const auto& binding :
+         {std::pair{offset_, &NTranslator::offset}, std::pair{duration_, &NTranslator::duration}}) {
+        const auto member = binding.second;
         Bind().Count<NFile>(
-            field,
+            binding.first,
             [member](const NFile& f) -> std::int64_t {
                 const NTranslator* t = SelectedTranslator(f);
                 return t ? t->*member : 0;
@@ -153,6 +155,7 @@ FilePage::FilePage(QWidget* parent) : NInspector(kName, parent) {
                 return true;
             },
             counts, Reach::Inspected);
+    }
 
     connect(add_, &QPushButton::clicked, this, &FilePage::AddFile);
     connect(remove_, &QPushButton::clicked, this, &FilePage::RemoveFile);
