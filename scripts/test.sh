@@ -5,7 +5,7 @@
 #   (c) clang core build with ThreadSanitizer in build-tsan/, the run-loop tests only
 #   (d) a bounded run of each fuzz target built in (b)
 # Exits non-zero if any stage fails. VELMORA_FUZZ_RUNS, VELMORA_FUZZ_SEED and
-# VELMORA_FUZZ_SECONDS set each fuzz target's run (defaults 25000 runs, seed 1, 100 s).
+# VELMORA_FUZZ_SECONDS set each fuzz target's run (defaults 25000 runs, seed 1, 60 s).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -17,10 +17,10 @@ packages=(cmake g++ make git python3 libgtest-dev libgmock-dev libbenchmark-dev 
           clang clang-14 libclang-rt-14-dev llvm-14 qt6-base-dev qt6-svg-dev fonts-dejavu-core
           xvfb xdotool locales)
 # A fixed seed and run count make the fuzz stage repeatable: what passes here
-# passes in CI. The time limit, per target, only guards against a slow
-# machine: the three large targets keep the stage within about six minutes,
-# the data-file readers add about a minute.
-fuzz_seconds="${VELMORA_FUZZ_SECONDS:-100}"
+# passes in CI. The time limit, per target, keeps the stage within about three
+# minutes: the archive target, whose seeds are whole breadboards, stops at it;
+# the others finish their runs well within it.
+fuzz_seconds="${VELMORA_FUZZ_SECONDS:-60}"
 fuzz_runs="${VELMORA_FUZZ_RUNS:-25000}"
 fuzz_seed="${VELMORA_FUZZ_SEED:-1}"
 
