@@ -163,6 +163,9 @@ void NBackStaticControl::Backpropagate(std::int32_t samples) {
         UpdateWeights();
         updateCounter_ = 0;
     }
+    // Gradient terms a dual held aside for the update go into its gradients
+    // when no update took them, so that nothing is left aside between samples.
+    for (NKernel* k : backFireKernels_) k->settle();
 }
 
 void NBackStaticControl::UpdateWeights() {

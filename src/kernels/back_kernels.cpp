@@ -178,8 +178,48 @@ void NBackFullSynapseKernel::compute() {
     // and the forward synapse would repack them before every sample.
     const float* w = std::as_const(*forward()).parameters().data();
     path.backProduct(w, delta, outputAxon()->currentFrame(), outputs, inputs);
-    if (gradientFlag)
-        path.accumulateOuter(forward()->currentFrame(), delta, parameters_.data(), outputs, inputs);
+    if (!gradientFlag) return;
+    const float* x = forward()->currentFrame();
+    const bool watched = weightsAccess_ && weightsAccess_->WantsFrames();
+    if (!held_ && !watched && clearVersion_ == weightsVersion_) {
+        // Sized once; later samples copy into the same room.
+        heldX_.assign(x, x + inputs);
+        heldDelta_.assign(delta, delta + outputs);
+        held_ = true;
+        return;
+    }
+    settle();
+    path.accumulateOuter(x, delta, parameters_.data(), outputs, inputs);
+    clearVersion_ = ~std::uint64_t{0};
+}
+
+void NBackFullSynapseKernel::settleHeld() {
+    held_ = false;
+    const auto outputs = static_cast<std::int32_t>(heldDelta_.size()),
+               inputs = static_cast<std::int32_t>(heldX_.size());
+    if (std::int64_t{outputs} * inputs != parameterCount()) return;
+    ChosenPath().accumulateOuter(heldX_.data(), heldDelta_.data(), parameters_.data(), outputs,
+                                 inputs);
+    clearVersion_ = ~std::uint64_t{0};
+}
+
+bool NBackFullSynapseKernel::takeHeld(NHeldOuter& out) {
+    if (!held_) return false;
+    if (clearVersion_ != weightsVersion_ ||
+        std::int64_t{std::ssize(heldDelta_)} * std::ssize(heldX_) != parameterCount()) {
+        settle();
+        return false;
+    }
+    held_ = false;
+    out = {heldX_.data(), heldDelta_.data(), static_cast<std::int32_t>(heldDelta_.size()),
+           static_cast<std::int32_t>(heldX_.size())};
+    return true;
+}
+
+void NBackFullSynapseKernel::randomize() {
+    held_ = false;
+    NBackSynapseKernel::randomize();
+    clearVersion_ = weightsVersion_;
 }
 
 void NFastBackFullSynapseKernel::compute() {

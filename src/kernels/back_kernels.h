@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernels/axon_kernels.h"
 #include "kernels/synapse_kernels.h"
@@ -97,6 +98,12 @@ protected:
 
 // For each j in order, for each i in order: d[i] += W[j][i] delta[j] and,
 // if flag, G[j][i] += x[i] delta[j] in the same inner loop.
+//
+// When the gradients are clear and nobody watches them, the sample's x and
+// delta are held aside instead: a learning rule stepping right after it (on-
+// line learning) uses them without the gradients being written and read
+// back; otherwise they are added in as above when anything reads the
+// gradients, at the latest when the sample ends.
 class NBackFullSynapseKernel : public NBackSynapseKernel {
 public:
     std::int64_t weightCount() const override;
@@ -104,6 +111,17 @@ public:
         return outputs * inputs;
     }
     void compute() override;
+    void randomize() override;
+    bool takeHeld(NHeldOuter& out) override;
+    void gradientsCleared() override { clearVersion_ = weightsVersion_; }
+
+protected:
+    void settleHeld() override;
+
+private:
+    std::vector<float> heldX_, heldDelta_;
+    // weightsVersion_ when the gradients were last known to be all +0.
+    std::uint64_t clearVersion_ = ~std::uint64_t{0};
 };
 
 // The same sums: each d[i] and G[j][i] takes its terms in the same order as

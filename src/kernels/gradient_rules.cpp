@@ -49,6 +49,7 @@ void NGradientRule::reset() {
         std::span<float> g = dual_->parametersInPlace();
         std::fill(g.begin(), g.end(), 0.0f);
         dual_->weightsUpdated();
+        dual_->gradientsCleared();
     }
 }
 
@@ -57,15 +58,22 @@ void NGradientRule::update(NKernel& forward) {
     // A forward kernel of another size (a resize on its way) is left alone.
     if (n_ == 0 || forward.parameterCount() != n_) return;
     std::span<float> w = forward.parametersInPlace();
-    std::span<float> g = dual_->parametersInPlace();
-    if (!apply(w.data(), g.data(), n_)) {
-        // Non-finite weights become 0, as the kernel's own sanitizing does.
-        for (float& v : w)
-            if (!std::isfinite(v)) v = 0.0f;
-        std::fill(g.begin(), g.end(), 0.0f);
+    NHeldOuter held;
+    // takeHeld answers only for terms of the dual's count, which is n_.
+    if (takesHeld() && dual_->takeHeld(held)) {
+        applyHeld(w.data(), held);
+    } else {
+        std::span<float> g = dual_->parametersInPlace();
+        if (!apply(w.data(), g.data(), n_)) {
+            // Non-finite weights become 0, as the kernel's own sanitizing does.
+            for (float& v : w)
+                if (!std::isfinite(v)) v = 0.0f;
+            std::fill(g.begin(), g.end(), 0.0f);
+        }
     }
     forward.weightsUpdated();
     dual_->weightsUpdated();
+    dual_->gradientsCleared();
     publish();
 }
 
@@ -165,6 +173,15 @@ bool NMomentumRule::apply(float* w, float* g, std::int32_t n) {
     }
     momentumStep(w, g, n);
     return false;
+}
+
+bool NMomentumRule::takesHeld() const {
+    return !perWeightMomentum && !perWeightSteps && !momenta_.empty() && !steps_.empty();
+}
+
+void NMomentumRule::applyHeld(float* w, const NHeldOuter& held) {
+    ChosenPath().momentumOuter(w, deltas_.data(), held.x, held.delta, momenta_[0], steps_[0],
+                               held.outputs, held.inputs);
 }
 
 void NMomentumRule::publish() {

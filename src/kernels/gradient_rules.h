@@ -31,6 +31,12 @@ protected:
     // w and g hold n values each. True when the rule has also set every
     // non-finite weight to 0 and cleared g, in the same pass.
     virtual bool apply(float* w, float* g, std::int32_t n) = 0;
+    // Whether the rule can step on gradient terms the dual held aside
+    // (applyHeld), which must then give the weights apply would give.
+    virtual bool takesHeld() const { return false; }
+    // Steps on the held terms (of n_ gradients that were clear) and sets
+    // every non-finite weight to 0.
+    virtual void applyHeld(float* /*w*/, const NHeldOuter& /*held*/) {}
     virtual void publish() {}
 
     NKernel* dual_ = nullptr;
@@ -81,6 +87,9 @@ public:
 protected:
     bool resize(std::int64_t n) override;
     bool apply(float* w, float* g, std::int32_t n) override;
+    // Shared rates only, as the vector step.
+    bool takesHeld() const override;
+    void applyHeld(float* w, const NHeldOuter& held) override;
     void publish() override;
     void describeAccess() override;
     float momentum(std::int32_t k) const { return momenta_[perWeightMomentum ? k : 0]; }
@@ -103,6 +112,8 @@ public:
 protected:
     bool resize(std::int64_t n) override;
     bool apply(float* w, float* g, std::int32_t n) override;
+    // Its step needs the gradients themselves.
+    bool takesHeld() const override { return false; }
     void publish() override;
     void describeAccess() override;
 

@@ -84,6 +84,7 @@ void NKernel::reset() {
 
 bool NKernel::setParameterCount(std::int64_t n) {
     if (n < 0 || n > kMaxFloats) return false;
+    settle();
     if (n == parameterCount()) return true;
     // A fresh block: the access point is told where it went.
     if (!AllocateZeroed(parameters_, n)) return false;
@@ -108,6 +109,7 @@ void NKernel::randomize() {
 }
 
 void NKernel::setParameters(std::span<const float> values) {
+    settle();
     std::copy_n(values.begin(), std::min(values.size(), parameters_.size()), parameters_.begin());
     ++weightsVersion_;
 }

@@ -18,6 +18,15 @@ namespace velmora {
 class NAxonKernel;
 class NSynapseKernel;
 
+// One sample's outer product x delta^T, held aside by a backward dual whose
+// gradients were clear: G[j][i] would be 0 + x[i] delta[j].
+struct NHeldOuter {
+    const float* x = nullptr;
+    const float* delta = nullptr;
+    std::int32_t outputs = 0;
+    std::int32_t inputs = 0;
+};
+
 class NKernel {
 public:
     // One axon feeds at most this many kernels.
@@ -89,14 +98,33 @@ public:
     // The frame of the sample being computed (a synapse: its read frame); null until sized.
     virtual float* currentFrame() const = 0;
 
-    std::span<const float> parameters() const { return parameters_; }
+    std::span<const float> parameters() const {
+        settle();
+        return parameters_;
+    }
     // For writing: whatever was derived from the weights is derived again.
     std::span<float> parameters() {
+        settle();
         ++weightsVersion_;
         return parameters_;
     }
     // For a writer that calls weightsUpdated when it is done.
-    std::span<float> parametersInPlace() { return parameters_; }
+    std::span<float> parametersInPlace() {
+        settle();
+        return parameters_;
+    }
+    // A backward dual may hold a sample's gradient terms aside, for a learning
+    // rule to use in its step without the gradients ever being stored; every
+    // reader of the parameters, and the sample's end, sees them added first.
+    void settle() const {
+        if (held_) const_cast<NKernel*>(this)->settleHeld();
+    }
+    // A learning rule about to step and clear these gradients takes the terms
+    // held aside instead, when the gradients were clear before them; it then
+    // leaves the stored gradients clear. False when nothing is held so.
+    virtual bool takeHeld(NHeldOuter& /*out*/) { return false; }
+    // The learning rule has just cleared these gradients.
+    virtual void gradientsCleared() {}
     // Changes whenever the weights may have changed.
     std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }
@@ -142,6 +170,9 @@ protected:
     void tellFollower() {
         if (follower_) follower_->leaderChanged();
     }
+    // Adds what is held aside into the parameters (or drops it when their
+    // size changed since) and clears held_.
+    virtual void settleHeld() { held_ = false; }
 
     std::int32_t frameSize_ = 0;
     std::int32_t inputCount_ = 0;
@@ -149,6 +180,7 @@ protected:
     std::int32_t depth_ = 0;
     FloatBlock parameters_;
     std::uint64_t weightsVersion_ = 0;
+    bool held_ = false;
     NKernel* downstream_ = nullptr;
     NFrameSink* activityAccess_ = nullptr;
     NFrameSink* weightsAccess_ = nullptr;

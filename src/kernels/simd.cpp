@@ -60,6 +60,21 @@ void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::in
     }
 }
 
+void MomentumOuter(float* w, float* delta, const float* x, const float* d, float mu, float eta,
+                   std::int32_t outputs, std::int32_t inputs) {
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        const double dj = d[j];
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            const std::int64_t k = std::int64_t{j} * inputs + i;
+            // What the outer product adds to a cleared gradient (0 + -0 is +0).
+            const float g = static_cast<float>(0.0 + double{x[i]} * dj);
+            delta[k] = static_cast<float>(double{delta[k]} * double{mu} + double{g} * double{eta});
+            const float v = static_cast<float>(double{w[k]} + double{delta[k]});
+            w[k] = std::isfinite(v) ? v : 0.0f;
+        }
+    }
+}
+
 namespace {
 
 // No path groups more outputs than this.
@@ -103,7 +118,7 @@ void SigmoidPlain(float* a, std::int32_t n) {
 const SimdPath kPlainPath{"plain",         1,           1,
                           0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
-                          MomentumStep};
+                          MomentumStep,    MomentumOuter};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};

@@ -21,6 +21,9 @@ using BackProductFn = void (*)(const float*, const float*, float*, std::int32_t,
 using OuterFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
 // (w, Delta, G, mu, eta, n); see SimdPath::momentumStep.
 using MomentumFn = void (*)(float*, float*, float*, float, float, std::int32_t);
+// (w, Delta, x, delta, mu, eta, outputs, inputs); see SimdPath::momentumOuter.
+using MomentumOuterFn = void (*)(float*, float*, const float*, const float*, float, float,
+                                 std::int32_t, std::int32_t);
 
 // The loops of one processor level.
 //
@@ -56,6 +59,10 @@ struct SimdPath {
     // For each k: Delta[k] := float(double(Delta[k]) mu + double(G[k]) eta);
     // w[k] := float(double(w[k]) + double(Delta[k])), 0 when not finite; G[k] := 0.
     MomentumFn momentumStep;
+    // The momentum step on one sample's gradients, cleared before it, that
+    // were never stored: for each j, each i, k = j inputs + i,
+    // G := float(0 + double(x[i]) double(delta[j])) and then as momentumStep.
+    MomentumOuterFn momentumOuter;
 };
 
 const SimdPath& PlainPath();
@@ -80,6 +87,8 @@ void BackProduct(const float* w, const float* delta, float* d, std::int32_t outp
 void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t outputs,
                      std::int32_t inputs);
 void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n);
+void MomentumOuter(float* w, float* delta, const float* x, const float* d, float mu, float eta,
+                   std::int32_t outputs, std::int32_t inputs);
 // W packed into scratch, then the path's product (for tests and one-off use).
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
                          std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);

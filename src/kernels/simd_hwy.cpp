@@ -442,21 +442,30 @@ void AccumulateOuterVector(const float* x, const float* delta, float* g, std::in
     }
 }
 
-HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta,
-                              float* HWY_RESTRICT g, V vmu, V veta) {
+// One vector of the momentum step on gradients gk.
+HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta, VF gk, V vmu,
+                              V veta) {
     const D dd;
     const DF df;
-    // Two products and their sum, each rounded in double, as the plain loop.
-    const V change = hn::Add(hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, delta)), vmu),
-                             hn::Mul(hn::PromoteTo(dd, hn::LoadU(df, g)), veta));
+    // The plain loop rounds two products and their sum in double; products of
+    // two floats are exact in double, so a fused step rounds the same sum.
+    const V change = hn::MulAdd(hn::PromoteTo(dd, hn::LoadU(df, delta)), vmu,
+                                hn::Mul(hn::PromoteTo(dd, gk), veta));
     const VF dk = Narrow(change);
     hn::StoreU(dk, df, delta);
     // The sum of two floats rounded to double and then to float is the sum
     // rounded once (double has more than twice float's digits plus two), so
     // the float sum gives the plain loop's weight.
     const VF sum = hn::Add(hn::LoadU(df, w), dk);
+    const auto finite = hn::IsFinite(sum);
     // A sum that is NaN or infinite gives 0.
-    hn::StoreU(hn::IfThenElseZero(hn::Lt(hn::Abs(sum), hn::Inf(df)), sum), df, w);
+    hn::StoreU(HWY_LIKELY(hn::AllTrue(df, finite)) ? sum : hn::IfThenElseZero(finite, sum), df, w);
+}
+
+HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta,
+                              float* HWY_RESTRICT g, V vmu, V veta) {
+    const DF df;
+    MomentumLanes(w, delta, hn::LoadU(df, g), vmu, veta);
     hn::StoreU(hn::Zero(df), df, g);
 }
 
@@ -473,6 +482,30 @@ void MomentumStepVector(float* w, float* delta, float* g, float mu, float eta, s
     if (k < n) velmora::MomentumStep(w + k, delta + k, g + k, mu, eta, n - k);
 }
 
+// The gradient of each weight is made where the step needs it and never
+// stored: a pass over w and Delta only.
+void MomentumOuterVector(float* w, float* delta, const float* x, const float* d, float mu,
+                         float eta, std::int32_t outputs, std::int32_t inputs) {
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
+    const std::int32_t whole = inputs / n * n;
+    for (std::int32_t j = 0; j < outputs; ++j) {
+        float* wj = w + std::int64_t{j} * inputs;
+        float* deltaj = delta + std::int64_t{j} * inputs;
+        const VF vj = hn::Set(df, d[j]);
+        std::int32_t i = 0;
+        // The float product is the exact product rounded once, as the plain
+        // loop rounds it; adding 0 makes -0 +0, as adding to a cleared gradient.
+        for (; i < whole; i += n)
+            MomentumLanes(wj + i, deltaj + i, hn::Add(hn::Mul(hn::LoadU(df, x + i), vj), hn::Zero(df)),
+                          vmu, veta);
+        if (i < inputs)
+            velmora::MomentumOuter(wj + i, deltaj + i, x + i, d + j, mu, eta, 1, inputs - i);
+    }
+}
+
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
                                static_cast<std::int32_t>(hn::Lanes(DF())),
@@ -484,7 +517,8 @@ const SimdPath* ThisPath() {
                                SigmoidVector,
                                BackProductVector,
                                AccumulateOuterVector,
-                               MomentumStepVector};
+                               MomentumStepVector,
+                               MomentumOuterVector};
     return &path;
 }
 

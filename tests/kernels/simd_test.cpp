@@ -217,6 +217,40 @@ TEST(SimdPaths, MomentumStepMatchesThePlainLoopForEveryLength) {
     }
 }
 
+// The momentum step on one sample's outer product, never stored, against the
+// product added to cleared gradients and the plain step: bit for bit, with
+// products of -0 (which the cleared gradient makes +0) meeting Deltas of -0,
+// a weight driven past the largest float and a NaN input.
+TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) {
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (const std::int32_t outputs : {1, 2, 3, 10}) {
+        for (std::int32_t inputs = 1; inputs <= 130; ++inputs) {
+            const std::size_t size = std::size_t(outputs) * inputs;
+            std::vector<float> x = Spread(std::size_t(inputs), inputs + 3);
+            std::vector<float> d = Spread(std::size_t(outputs), outputs + 7);
+            std::vector<float> w0 = Spread(size, inputs * 5 + outputs);
+            std::vector<float> delta0 = Spread(size, inputs * 3 + outputs);
+            w0[size - 1] = kHuge;
+            delta0[size - 1] = kHuge;
+            x[0] = 0.0f;
+            d[0] = -0.5f;
+            delta0[0] = -0.0f;
+            if (inputs > 2) x[2] = std::numeric_limits<float>::quiet_NaN();
+            std::vector<float> w = w0, delta = delta0, g(size, 0.0f);
+            AccumulateOuter(x.data(), d.data(), g.data(), outputs, inputs);
+            MomentumStep(w.data(), delta.data(), g.data(), 0.7f, 0.01f, std::int32_t(size));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(delta[0]), 0u) << "-0 mu + +0 eta is +0";
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> pw = w0, pdelta = delta0;
+                path->momentumOuter(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f, 0.01f,
+                                    outputs, inputs);
+                ASSERT_EQ(Bits(pw), Bits(w)) << path->name << ", " << outputs << "x" << inputs;
+                ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << ", " << outputs << "x" << inputs;
+            }
+        }
+    }
+}
+
 // Each length from 1 to 40 runs whole vectors and then every tail; the PEs
 // beyond the length are left alone.
 TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {

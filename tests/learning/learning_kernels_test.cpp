@@ -134,6 +134,54 @@ TEST(BackSynapseKernels, AllOnesFromTwoOutputsToThreeInputsAddThreeToEach) {
     CheckFullDual<NFastBackFullSynapseKernel>();
 }
 
+// On-line momentum: the dual holds the sample's x and delta aside and the
+// rule steps on them; the weights must be those of gradients stored and then
+// stepped. Anyone reading the gradients in between, or watching them, sees
+// them stored as usual.
+TEST(BackSynapseKernels, GradientsHeldAsideGiveTheWeightsOfStoredOnes) {
+    FullPair<NBackFullSynapseKernel> held, stored;
+    ReadSink watcher;
+    stored.ds.setWeightsAccess(&watcher);
+    // Nobody reads it, so the dual may hold its terms aside; it shows where the gradients lie.
+    struct Peek : ReadSink {
+        bool WantsFrames() const override { return false; }
+        void DescribeBlock(const float* b, std::int32_t, std::int32_t) override { block = b; }
+        const float* block = nullptr;
+    } peek;
+    held.ds.setWeightsAccess(&peek);
+    ASSERT_NE(peek.block, nullptr);
+    NMomentumRule heldRule, storedRule;
+    heldRule.attach(&held.ds);
+    storedRule.attach(&stored.ds);
+    const std::vector<float> w0{0.5f, -0.25f, 1.0f, 0.125f, -2.0f, 0.75f};
+    for (auto* p : {&held, &stored}) p->s.setParameters(w0);
+    const float samples[3][5] = {{1, -2, 3, 0.5f, -1}, {0.25f, 0, -1, 2, 0.5f}, {-3, 1, 1, -0.5f, 4}};
+    for (int k = 0; k < 3; ++k) {
+        for (auto* p : {&held, &stored}) {
+            std::copy(samples[k], samples[k] + 3, p->s.currentFrame());
+            std::copy(samples[k] + 3, samples[k] + 5, p->db.currentFrame());
+            p->ds.compute();
+        }
+        EXPECT_EQ(peek.block[0], 0.0f) << "held aside, not stored";
+        if (k == 1) {
+            // Read between the backward pass and the update: the terms are added in first.
+            const std::span<const float> g = std::as_const(held.ds).parameters();
+            EXPECT_EQ(g[0], 0.25f * 2) << "x[0] delta[0]";
+            EXPECT_EQ(g[5], -1.0f * 0.5f) << "x[2] delta[1]";
+            EXPECT_EQ(peek.block[0], 0.5f) << "stored once read";
+        }
+        heldRule.update(held.s);
+        storedRule.update(stored.s);
+        const std::span<const float> got = std::as_const(held.s).parameters();
+        const std::span<const float> want = std::as_const(stored.s).parameters();
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin())) << "after sample " << k;
+        for (float g : std::as_const(held.ds).parameters()) EXPECT_EQ(g, 0.0f);
+        EXPECT_TRUE(std::equal(heldRule.deltas().begin(), heldRule.deltas().end(),
+                               storedRule.deltas().begin()));
+    }
+    EXPECT_NE(std::as_const(held.s).parameters()[0], w0[0]) << "the weights moved";
+}
+
 struct CriterionCase {
     const char* name;
     std::unique_ptr<NCriterionKernel> (*make)();
