@@ -177,7 +177,10 @@ void NBackFullSynapseKernel::compute() {
     // Read through the const view: the non-const one marks the weights changed,
     // and the forward synapse would repack them before every sample.
     const float* w = std::as_const(*forward()).parameters().data();
-    path.backProduct(w, delta, outputAxon()->currentFrame(), outputs, inputs);
+    // The errors of a first layer without biases go nowhere unless watched:
+    // a product over the whole matrix saved.
+    if (outputAxon()->framesRead())
+        path.backProduct(w, delta, outputAxon()->currentFrame(), outputs, inputs);
     if (!gradientFlag) return;
     const float* x = forward()->currentFrame();
     const bool watched = weightsAccess_ && weightsAccess_->WantsFrames();

@@ -97,7 +97,8 @@ protected:
 };
 
 // For each j in order, for each i in order: d[i] += W[j][i] delta[j] and,
-// if flag, G[j][i] += x[i] delta[j] in the same inner loop.
+// if flag, G[j][i] += x[i] delta[j] in the same inner loop. d is left alone
+// when nothing reads the axon it lies in (NAxonKernel::framesRead).
 //
 // When the gradients are clear and nobody watches them, the sample's x and
 // delta are held aside instead: a learning rule stepping right after it (on-

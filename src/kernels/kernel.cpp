@@ -270,6 +270,12 @@ void NAxonKernel::stepBack() {
     if (frames_ > 0) current_ = (current_ + frames_ - 1) % frames_;
 }
 
+bool NAxonKernel::framesRead() const {
+    const auto read = [](const NFrameSink* access) { return access && access->WantsFrames(); };
+    return !linkedOutputs().empty() || parameterCount() > 0 || read(activityAccess_) ||
+           read(preActivityAccess_);
+}
+
 void NAxonKernel::fire() {
     if (++arrivals_ < fanIn()) return;
     arrivals_ = 0;

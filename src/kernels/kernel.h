@@ -241,6 +241,9 @@ public:
     bool dataFlowOn() const { return dataFlowOn_; }
     void setDataFlowOn(bool on) { dataFlowOn_ = on; }
     void setPreActivityAccess(NFrameSink* access);
+    // Whether anything but this kernel reads its frames: a linked kernel, its
+    // own parameters (gradients summed from them), or an access point's reader.
+    bool framesRead() const;
 
     // The frame `back` samples behind the current one (0: current); null until sized.
     float* frame(std::int32_t back) const;

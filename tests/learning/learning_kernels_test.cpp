@@ -110,6 +110,9 @@ template <class Dual>
 void CheckFullDual() {
     FullPair<Dual> p;
     ASSERT_EQ(p.ds.parameterCount(), 6);
+    // Someone reads the errors at the inputs: unread, they would not be summed.
+    ReadSink reader;
+    p.da.setActivityAccess(&reader);
     std::vector<float> ones(6, 1.0f);
     p.s.setParameters(ones);
     const float x[3] = {1, 2, 3};
@@ -127,6 +130,11 @@ void CheckFullDual() {
     p.ds.compute();
     EXPECT_EQ(p.da.currentFrame()[0], 6.0f) << "errors still propagate";
     EXPECT_EQ(p.ds.parameters()[5], 6.0f) << "gradients stay";
+    p.da.setActivityAccess(nullptr);
+    p.ds.gradientFlag = 1;
+    p.ds.compute();
+    EXPECT_EQ(p.da.currentFrame()[0], 6.0f) << "errors nobody reads are not summed";
+    EXPECT_EQ(p.ds.parameters()[5], 12.0f) << "the gradients are";
 }
 
 TEST(BackSynapseKernels, AllOnesFromTwoOutputsToThreeInputsAddThreeToEach) {
