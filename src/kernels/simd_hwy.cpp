@@ -193,52 +193,135 @@ void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t ou
     }
 }
 
-// A group's weights, four rows at a time: a vector of inputs from each row,
-// interleaved, gives each input's four weights side by side, which go to that
-// input's place in one piece.
+// Whether this target transposes a square of floats in registers (four or
+// eight lanes: AVX2 and AVX-512); the others pack four rows at a time.
+constexpr std::size_t kSquare = hn::MaxLanes(DF());
+constexpr bool kTransposes = kSquare == 4 || kSquare == 8;
+
+// c[m] := lane m of every r[k], k in order: rows in, columns out.
+HWY_INLINE void TransposeSquare(const VF* r, VF* c) {
+#if HWY_TARGET == HWY_SCALAR
+    // One lane: nothing to transpose, and never called.
+    c[0] = r[0];
+#else
+    const DF df;
+    // Two floats moved as one double.
+    const hn::Repartition<double, DF> d2;
+    const auto pairs = [&](VF v) { return hn::BitCast(d2, v); };
+    const auto lower = [&](VF a, VF b) { return hn::BitCast(df, hn::InterleaveLower(d2, pairs(a), pairs(b))); };
+    const auto upper = [&](VF a, VF b) { return hn::BitCast(df, hn::InterleaveUpper(d2, pairs(a), pairs(b))); };
+    if constexpr (kSquare == 4) {
+        const VF t0 = hn::InterleaveLower(df, r[0], r[1]), t1 = hn::InterleaveUpper(df, r[0], r[1]);
+        const VF t2 = hn::InterleaveLower(df, r[2], r[3]), t3 = hn::InterleaveUpper(df, r[2], r[3]);
+        c[0] = lower(t0, t2);
+        c[1] = upper(t0, t2);
+        c[2] = lower(t1, t3);
+        c[3] = upper(t1, t3);
+    } else if constexpr (kSquare == 8) {
+        // Within each half as for four, then the halves swapped across.
+        VF u[8];
+        for (int h = 0; h < 8; h += 4) {
+            const VF t0 = hn::InterleaveLower(df, r[h], r[h + 1]);
+            const VF t1 = hn::InterleaveUpper(df, r[h], r[h + 1]);
+            const VF t2 = hn::InterleaveLower(df, r[h + 2], r[h + 3]);
+            const VF t3 = hn::InterleaveUpper(df, r[h + 2], r[h + 3]);
+            u[h] = lower(t0, t2);
+            u[h + 1] = upper(t0, t2);
+            u[h + 2] = lower(t1, t3);
+            u[h + 3] = upper(t1, t3);
+        }
+        for (int m = 0; m < 4; ++m) {
+            c[m] = hn::ConcatLowerLower(df, u[m + 4], u[m]);
+            c[m + 4] = hn::ConcatUpperUpper(df, u[m + 4], u[m]);
+        }
+    }
+#endif
+}
+
+// A group's weights. Where the target transposes squares, a square of rows
+// by inputs at a time gives each input's weights of those rows in one
+// vector, stored at its place whole. Elsewhere four rows at a time: a vector
+// of inputs from each row, interleaved, gives each input's four weights side
+// by side, which go to that input's place in one piece.
 void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std::int32_t inputs,
                      std::int32_t room, double* packed) {
     const D dd;
     const DF df;
     const auto n = static_cast<std::int32_t>(hn::Lanes(df));
     const bool floats = room > width;
-    // Rows in fours up to the width, those past the valid ones zero.
-    const std::int32_t fours = width / 4 * 4, whole = inputs / n * n;
+    // Rows handled by the vector loops below (those past the valid ones zero).
+    const std::int32_t fours = kTransposes ? width : width / 4 * 4, whole = inputs / n * n;
     const auto floatsOf = [&](std::int32_t i) {
         return reinterpret_cast<float*>(packed + std::int64_t{i} * room + width);
     };
-    HWY_ALIGN double wide[4 * kMaxFloatLanes];
-    HWY_ALIGN float narrow[4 * kMaxFloatLanes];
     const auto row = [&](std::int32_t k, std::int32_t i) {
         return k < valid ? hn::LoadU(df, w + std::int64_t{k} * inputs + i) : hn::Zero(df);
     };
-    // A stretch of inputs at a time through every row, so that each input's
-    // place is written whole before the next stretch (places `room` doubles
-    // apart share few cache sets; rows read side by side share more).
-    for (std::int32_t i = 0; i < whole; i += n) {
-        for (std::int32_t k = 0; k < fours; k += 4) {
-            const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
-            if (floats) {
-                // The floats only; the doubles are widened from them below.
-                hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
-                for (std::int32_t t = 0; t < n; ++t)
-                    std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
-                continue;
+    if constexpr (kTransposes) {
+        // width is whole vectors, so the squares cover every row.
+        VF r[kSquare], c[kSquare];
+        const std::int32_t full = valid / n * n;
+        const auto square = [&](std::int32_t i, std::int32_t k, auto store) {
+            TransposeSquare(r, c);
+            for (std::int32_t m = 0; m < n; ++m) store(c[m], i + m, k);
+        };
+        const auto wideOnly = [&](VF column, std::int32_t i, std::int32_t k) {
+            hn::StoreU(hn::PromoteTo(dd, column), dd, packed + std::int64_t{i} * room + k);
+        };
+        const auto wideAndFloats = [&](VF column, std::int32_t i, std::int32_t k) {
+            wideOnly(column, i, k);
+            hn::StoreU(column, df, floatsOf(i) + k);
+        };
+        for (std::int32_t i = 0; i < whole; i += n) {
+            std::int32_t k = 0;
+            for (; k < full; k += n) {
+                const float* from = w + std::int64_t{k} * inputs + i;
+                for (std::int32_t m = 0; m < n; ++m) r[m] = hn::LoadU(df, from + std::int64_t{m} * inputs);
+                if (floats)
+                    square(i, k, wideAndFloats);
+                else
+                    square(i, k, wideOnly);
             }
-            hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
-                                  hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
-            for (std::int32_t t = 0; t < n; ++t)
-                std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t, 4 * sizeof(double));
+            for (; k < width; k += n) {
+                for (std::int32_t m = 0; m < n; ++m) r[m] = row(k + m, i);
+                if (floats)
+                    square(i, k, wideAndFloats);
+                else
+                    square(i, k, wideOnly);
+            }
         }
+    } else {
+        HWY_ALIGN double wide[4 * kMaxFloatLanes];
+        HWY_ALIGN float narrow[4 * kMaxFloatLanes];
+        // A stretch of inputs at a time through every row, so that each input's
+        // place is written whole before the next stretch (places `room` doubles
+        // apart share few cache sets; rows read side by side share more).
+        for (std::int32_t i = 0; i < whole; i += n) {
+            for (std::int32_t k = 0; k < fours; k += 4) {
+                const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
+                if (floats) {
+                    // The floats only; the doubles are widened from them below.
+                    hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
+                    for (std::int32_t t = 0; t < n; ++t)
+                        std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
+                    continue;
+                }
+                hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
+                                      hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
+                for (std::int32_t t = 0; t < n; ++t)
+                    std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t,
+                                4 * sizeof(double));
+            }
+        }
+        // Each input's floats widened a vector at a time (width is whole vectors).
+        if (floats)
+            for (std::int32_t i = 0; i < whole; ++i) {
+                double* at = packed + std::int64_t{i} * room;
+                const float* from = floatsOf(i);
+                for (std::int32_t k = 0; k < fours; k += n)
+                    hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
+            }
     }
-    // Each input's floats widened a vector at a time (width is whole vectors).
-    if (floats)
-        for (std::int32_t i = 0; i < whole; ++i) {
-            double* at = packed + std::int64_t{i} * room;
-            const float* from = floatsOf(i);
-            for (std::int32_t k = 0; k < fours; k += n)
-                hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
-        }
     for (std::int32_t i = whole; i < inputs; ++i)
         for (std::int32_t m = 0; m < fours; ++m) {
             const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
