@@ -272,12 +272,21 @@ std::FILE* NStreamInput::CreateTemporary(std::filesystem::path& path) {
     return f;
 }
 
+namespace {
+// A run reads one sample at a time: a larger buffer than stdio's own keeps
+// the reads to the system few.
+std::FILE* Buffered(std::FILE* f) {
+    if (f) std::setvbuf(f, nullptr, _IOFBF, std::size_t{1} << 16);
+    return f;
+}
+}  // namespace
+
 void NStreamInput::OpenStream() {
     CloseStream();
     if (temporary)
-        file_ = CreateTemporary(tempPath_);
+        file_ = Buffered(CreateTemporary(tempPath_));
     else
-        file_ = OpenRegularForReading(fileName);
+        file_ = Buffered(OpenRegularForReading(fileName));
 }
 
 void NStreamInput::CloseStream() {
@@ -499,7 +508,7 @@ void NMultiChannelStream::Normalize() {
     ResetStream();
     if (identity) return;
     std::filesystem::path newPath;
-    std::FILE* out = CreateTemporary(newPath);
+    std::FILE* out = Buffered(CreateTemporary(newPath));
     if (!out) {
         ReportFileError("Error could not write", "Normalize");
         return;

@@ -525,9 +525,10 @@ void AccumulateOuterVector(const float* x, const float* delta, float* g, std::in
     }
 }
 
-// One vector of the momentum step on gradients gk.
-HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta, VF gk, V vmu,
-                              V veta) {
+// One vector of the momentum step on gradients gk; the new weights, which
+// may not be finite.
+HWY_INLINE VF MomentumSum(const float* HWY_RESTRICT w, float* HWY_RESTRICT delta, VF gk, V vmu,
+                          V veta) {
     const D dd;
     const DF df;
     // The plain loop rounds two products and their sum in double; products of
@@ -539,10 +540,19 @@ HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta, 
     // The sum of two floats rounded to double and then to float is the sum
     // rounded once (double has more than twice float's digits plus two), so
     // the float sum gives the plain loop's weight.
-    const VF sum = hn::Add(hn::LoadU(df, w), dk);
-    const auto finite = hn::IsFinite(sum);
-    // A sum that is NaN or infinite gives 0.
-    hn::StoreU(HWY_LIKELY(hn::AllTrue(df, finite)) ? sum : hn::IfThenElseZero(finite, sum), df, w);
+    return hn::Add(hn::LoadU(df, w), dk);
+}
+
+// A sum that is NaN or infinite gives 0.
+HWY_INLINE VF Finite(VF sum) {
+    return hn::IfThenElseZero(hn::IsFinite(sum), sum);
+}
+
+HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta, VF gk, V vmu,
+                              V veta) {
+    const DF df;
+    const VF sum = MomentumSum(w, delta, gk, vmu, veta);
+    hn::StoreU(HWY_LIKELY(hn::AllTrue(df, hn::IsFinite(sum))) ? sum : Finite(sum), df, w);
 }
 
 HWY_INLINE void MomentumLanes(float* HWY_RESTRICT w, float* HWY_RESTRICT delta,
@@ -581,9 +591,18 @@ void MomentumOuterVector(float* w, float* delta, const float* x, const float* d,
         std::int32_t i = 0;
         // The float product is the exact product rounded once, as the plain
         // loop rounds it; adding 0 makes -0 +0, as adding to a cleared gradient.
-        for (; i < whole; i += n)
-            MomentumLanes(wj + i, deltaj + i, hn::Add(hn::Mul(hn::LoadU(df, x + i), vj), hn::Zero(df)),
-                          vmu, veta);
+        const auto gradient = [&](std::int32_t at) {
+            return hn::Add(hn::Mul(hn::LoadU(df, x + at), vj), hn::Zero(df));
+        };
+        // Two vectors a turn, checked together.
+        for (; i + 2 * n <= whole; i += 2 * n) {
+            const VF a = MomentumSum(wj + i, deltaj + i, gradient(i), vmu, veta);
+            const VF b = MomentumSum(wj + i + n, deltaj + i + n, gradient(i + n), vmu, veta);
+            const bool finite = hn::AllTrue(df, hn::And(hn::IsFinite(a), hn::IsFinite(b)));
+            hn::StoreU(HWY_LIKELY(finite) ? a : Finite(a), df, wj + i);
+            hn::StoreU(HWY_LIKELY(finite) ? b : Finite(b), df, wj + i + n);
+        }
+        for (; i < whole; i += n) MomentumLanes(wj + i, deltaj + i, gradient(i), vmu, veta);
         if (i < inputs)
             velmora::MomentumOuter(wj + i, deltaj + i, x + i, d + j, mu, eta, 1, inputs - i);
     }
