@@ -59,9 +59,10 @@ void NGradientRule::update(NKernel& forward) {
     if (n_ == 0 || forward.parameterCount() != n_) return;
     std::span<float> w = forward.parametersInPlace();
     NHeldOuter held;
+    bool packed = false;
     // takeHeld answers only for terms of the dual's count, which is n_.
     if (takesHeld() && dual_->takeHeld(held)) {
-        applyHeld(w.data(), held);
+        packed = applyHeld(forward, w.data(), held);
     } else {
         std::span<float> g = dual_->parametersInPlace();
         if (!apply(w.data(), g.data(), n_)) {
@@ -71,7 +72,10 @@ void NGradientRule::update(NKernel& forward) {
             std::fill(g.begin(), g.end(), 0.0f);
         }
     }
-    forward.weightsUpdated();
+    if (packed)
+        forward.packedUpdated();
+    else
+        forward.weightsUpdated();
     dual_->weightsUpdated();
     dual_->gradientsCleared();
     publish();
@@ -179,9 +183,17 @@ bool NMomentumRule::takesHeld() const {
     return !perWeightMomentum && !perWeightSteps && !momenta_.empty() && !steps_.empty();
 }
 
-void NMomentumRule::applyHeld(float* w, const NHeldOuter& held) {
-    ChosenPath().momentumOuter(w, deltas_.data(), held.x, held.delta, momenta_[0], steps_[0],
-                               held.outputs, held.inputs);
+bool NMomentumRule::applyHeld(NKernel& forward, float* w, const NHeldOuter& held) {
+    const SimdPath& path = ChosenPath();
+    const float mu = momenta_[0], eta = steps_[0];
+    if (path.momentumOuterPacked)
+        if (double* packed = forward.packedInStep(held.outputs, held.inputs)) {
+            path.momentumOuterPacked(w, deltas_.data(), held.x, held.delta, mu, eta, held.outputs,
+                                     held.inputs, packed);
+            return true;
+        }
+    path.momentumOuter(w, deltas_.data(), held.x, held.delta, mu, eta, held.outputs, held.inputs);
+    return false;
 }
 
 void NMomentumRule::publish() {

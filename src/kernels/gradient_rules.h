@@ -35,8 +35,11 @@ protected:
     // (applyHeld), which must then give the weights apply would give.
     virtual bool takesHeld() const { return false; }
     // Steps on the held terms (of n_ gradients that were clear) and sets
-    // every non-finite weight to 0.
-    virtual void applyHeld(float* /*w*/, const NHeldOuter& /*held*/) {}
+    // every non-finite weight to 0; true when it also wrote forward's packed
+    // copy (NKernel::packedInStep).
+    virtual bool applyHeld(NKernel& /*forward*/, float* /*w*/, const NHeldOuter& /*held*/) {
+        return false;
+    }
     virtual void publish() {}
 
     NKernel* dual_ = nullptr;
@@ -89,7 +92,7 @@ protected:
     bool apply(float* w, float* g, std::int32_t n) override;
     // Shared rates only, as the vector step.
     bool takesHeld() const override;
-    void applyHeld(float* w, const NHeldOuter& held) override;
+    bool applyHeld(NKernel& forward, float* w, const NHeldOuter& held) override;
     void publish() override;
     void describeAccess() override;
     float momentum(std::int32_t k) const { return momenta_[perWeightMomentum ? k : 0]; }

@@ -125,6 +125,14 @@ public:
     virtual bool takeHeld(NHeldOuter& /*out*/) { return false; }
     // The learning rule has just cleared these gradients.
     virtual void gradientsCleared() {}
+    // A learning rule may write the copy of these weights packed for the
+    // chosen path (outputs x inputs) in the same pass as the weights: the
+    // copy, when it is in step with them and of those sizes, else null. The
+    // rule then calls packedUpdated instead of weightsUpdated.
+    virtual double* packedInStep(std::int32_t /*outputs*/, std::int32_t /*inputs*/) {
+        return nullptr;
+    }
+    virtual void packedUpdated() { weightsUpdated(); }
     // Changes whenever the weights may have changed.
     std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }

@@ -118,7 +118,8 @@ void SigmoidPlain(float* a, std::int32_t n) {
 const SimdPath kPlainPath{"plain",         1,           1,
                           0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
-                          MomentumStep,    MomentumOuter};
+                          MomentumStep,    MomentumOuter,
+                          nullptr};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};

@@ -24,6 +24,9 @@ using MomentumFn = void (*)(float*, float*, float*, float, float, std::int32_t);
 // (w, Delta, x, delta, mu, eta, outputs, inputs); see SimdPath::momentumOuter.
 using MomentumOuterFn = void (*)(float*, float*, const float*, const float*, float, float,
                                  std::int32_t, std::int32_t);
+// The same and packed; see SimdPath::momentumOuterPacked.
+using MomentumOuterPackedFn = void (*)(float*, float*, const float*, const float*, float, float,
+                                       std::int32_t, std::int32_t, double*);
 
 // The loops of one processor level.
 //
@@ -63,6 +66,10 @@ struct SimdPath {
     // were never stored: for each j, each i, k = j inputs + i,
     // G := float(0 + double(x[i]) double(delta[j])) and then as momentumStep.
     MomentumOuterFn momentumOuter;
+    // momentumOuter, the new weights also written into packed (PackWeights'
+    // layout for this path) a few rows at a time, while they are at hand;
+    // null where the path has no such pass.
+    MomentumOuterPackedFn momentumOuterPacked;
 };
 
 const SimdPath& PlainPath();

@@ -238,90 +238,92 @@ HWY_INLINE void TransposeSquare(const VF* r, VF* c) {
 #endif
 }
 
-// A group's weights. Where the target transposes squares, a square of rows
-// by inputs at a time gives each input's weights of those rows in one
-// vector, stored at its place whole. Elsewhere four rows at a time: a vector
-// of inputs from each row, interleaved, gives each input's four weights side
-// by side, which go to that input's place in one piece.
+// The square's rows k to k + n of a group (zero from valid on) for every
+// input, where the target transposes squares: each square of rows by inputs
+// gives each input's weights of those rows in one vector, stored at its
+// place whole.
+HWY_INLINE void PackRows(const float* HWY_RESTRICT w, std::int32_t valid, std::int32_t width,
+                         std::int32_t inputs, std::int32_t room, double* HWY_RESTRICT packed,
+                         std::int32_t k) {
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    const bool floats = room > width;
+    const std::int32_t whole = inputs / n * n, rows = std::min(n, valid - k);
+    const float* from = w + std::int64_t{k} * inputs;
+    const auto place = [&](std::int32_t i) { return packed + std::int64_t{i} * room; };
+    const auto floatsOf = [&](std::int32_t i) { return reinterpret_cast<float*>(place(i) + width); };
+    VF r[kSquare], c[kSquare];
+    for (std::int32_t i = 0; i < whole; i += n) {
+        for (std::int32_t m = 0; m < n; ++m)
+            r[m] = m < rows ? hn::LoadU(df, from + std::int64_t{m} * inputs + i) : hn::Zero(df);
+        TransposeSquare(r, c);
+        for (std::int32_t m = 0; m < n; ++m) {
+            hn::StoreU(hn::PromoteTo(dd, c[m]), dd, place(i + m) + k);
+            if (floats) hn::StoreU(c[m], df, floatsOf(i + m) + k);
+        }
+    }
+    for (std::int32_t i = whole; i < inputs; ++i)
+        for (std::int32_t m = 0; m < n; ++m) {
+            const float v = m < rows ? from[std::int64_t{m} * inputs + i] : 0.0f;
+            place(i)[k + m] = double{v};
+            if (floats) floatsOf(i)[k + m] = v;
+        }
+}
+
+// A group's weights: by squares (PackRows) where the target transposes them.
+// Elsewhere four rows at a time: a vector of inputs from each row,
+// interleaved, gives each input's four weights side by side, which go to that
+// input's place in one piece.
 void PackGroupVector(const float* w, std::int32_t valid, std::int32_t width, std::int32_t inputs,
                      std::int32_t room, double* packed) {
     const D dd;
     const DF df;
     const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    if constexpr (kTransposes) {
+        // width is whole vectors (and even), so the squares cover every row.
+        for (std::int32_t k = 0; k < width; k += n) PackRows(w, valid, width, inputs, room, packed, k);
+        return;
+    }
     const bool floats = room > width;
-    // Rows handled by the vector loops below (those past the valid ones zero).
-    const std::int32_t fours = kTransposes ? width : width / 4 * 4, whole = inputs / n * n;
+    // Rows in fours up to the width, those past the valid ones zero.
+    const std::int32_t fours = width / 4 * 4, whole = inputs / n * n;
     const auto floatsOf = [&](std::int32_t i) {
         return reinterpret_cast<float*>(packed + std::int64_t{i} * room + width);
     };
     const auto row = [&](std::int32_t k, std::int32_t i) {
         return k < valid ? hn::LoadU(df, w + std::int64_t{k} * inputs + i) : hn::Zero(df);
     };
-    if constexpr (kTransposes) {
-        // width is whole vectors, so the squares cover every row.
-        VF r[kSquare], c[kSquare];
-        const std::int32_t full = valid / n * n;
-        const auto square = [&](std::int32_t i, std::int32_t k, auto store) {
-            TransposeSquare(r, c);
-            for (std::int32_t m = 0; m < n; ++m) store(c[m], i + m, k);
-        };
-        const auto wideOnly = [&](VF column, std::int32_t i, std::int32_t k) {
-            hn::StoreU(hn::PromoteTo(dd, column), dd, packed + std::int64_t{i} * room + k);
-        };
-        const auto wideAndFloats = [&](VF column, std::int32_t i, std::int32_t k) {
-            wideOnly(column, i, k);
-            hn::StoreU(column, df, floatsOf(i) + k);
-        };
-        for (std::int32_t i = 0; i < whole; i += n) {
-            std::int32_t k = 0;
-            for (; k < full; k += n) {
-                const float* from = w + std::int64_t{k} * inputs + i;
-                for (std::int32_t m = 0; m < n; ++m) r[m] = hn::LoadU(df, from + std::int64_t{m} * inputs);
-                if (floats)
-                    square(i, k, wideAndFloats);
-                else
-                    square(i, k, wideOnly);
-            }
-            for (; k < width; k += n) {
-                for (std::int32_t m = 0; m < n; ++m) r[m] = row(k + m, i);
-                if (floats)
-                    square(i, k, wideAndFloats);
-                else
-                    square(i, k, wideOnly);
-            }
-        }
-    } else {
-        HWY_ALIGN double wide[4 * kMaxFloatLanes];
-        HWY_ALIGN float narrow[4 * kMaxFloatLanes];
-        // A stretch of inputs at a time through every row, so that each input's
-        // place is written whole before the next stretch (places `room` doubles
-        // apart share few cache sets; rows read side by side share more).
-        for (std::int32_t i = 0; i < whole; i += n) {
-            for (std::int32_t k = 0; k < fours; k += 4) {
-                const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
-                if (floats) {
-                    // The floats only; the doubles are widened from them below.
-                    hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
-                    for (std::int32_t t = 0; t < n; ++t)
-                        std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
-                    continue;
-                }
-                hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
-                                      hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
+    HWY_ALIGN double wide[4 * kMaxFloatLanes];
+    HWY_ALIGN float narrow[4 * kMaxFloatLanes];
+    // A stretch of inputs at a time through every row, so that each input's
+    // place is written whole before the next stretch (places `room` doubles
+    // apart share few cache sets; rows read side by side share more).
+    for (std::int32_t i = 0; i < whole; i += n) {
+        for (std::int32_t k = 0; k < fours; k += 4) {
+            const VF f0 = row(k, i), f1 = row(k + 1, i), f2 = row(k + 2, i), f3 = row(k + 3, i);
+            if (floats) {
+                // The floats only; the doubles are widened from them below.
+                hn::StoreInterleaved4(f0, f1, f2, f3, df, narrow);
                 for (std::int32_t t = 0; t < n; ++t)
-                    std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t,
-                                4 * sizeof(double));
+                    std::memcpy(floatsOf(i + t) + k, narrow + 4 * t, 4 * sizeof(float));
+                continue;
             }
+            hn::StoreInterleaved4(hn::PromoteTo(dd, f0), hn::PromoteTo(dd, f1),
+                                  hn::PromoteTo(dd, f2), hn::PromoteTo(dd, f3), dd, wide);
+            for (std::int32_t t = 0; t < n; ++t)
+                std::memcpy(packed + std::int64_t{i + t} * room + k, wide + 4 * t,
+                            4 * sizeof(double));
         }
-        // Each input's floats widened a vector at a time (width is whole vectors).
-        if (floats)
-            for (std::int32_t i = 0; i < whole; ++i) {
-                double* at = packed + std::int64_t{i} * room;
-                const float* from = floatsOf(i);
-                for (std::int32_t k = 0; k < fours; k += n)
-                    hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
-            }
     }
+    // Each input's floats widened a vector at a time (width is whole vectors).
+    if (floats)
+        for (std::int32_t i = 0; i < whole; ++i) {
+            double* at = packed + std::int64_t{i} * room;
+            const float* from = floatsOf(i);
+            for (std::int32_t k = 0; k < fours; k += n)
+                hn::StoreU(hn::PromoteTo(dd, hn::LoadU(df, from + k)), dd, at + k);
+        }
     for (std::int32_t i = whole; i < inputs; ++i)
         for (std::int32_t m = 0; m < fours; ++m) {
             const float v = m < valid ? w[std::int64_t{m} * inputs + i] : 0.0f;
@@ -608,6 +610,27 @@ void MomentumOuterVector(float* w, float* delta, const float* x, const float* d,
     }
 }
 
+// The step a square's rows at a time, each block of rows packed right after
+// its step while it is at hand (the groups as PackWeights lays them out).
+void MomentumOuterPackedVector(float* w, float* delta, const float* x, const float* d, float mu,
+                               float eta, std::int32_t outputs, std::int32_t inputs,
+                               double* packed) {
+    const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+    for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n) {
+        const std::int32_t valid = std::min(outputs - j0, kGroup * n);
+        const std::int32_t vectors = (valid + n - 1) / n, width = vectors * n;
+        const std::int32_t room = vectors <= kFewVectors ? width + (width + 1) / 2 : width;
+        float* group = w + std::int64_t{j0} * inputs;
+        for (std::int32_t k = 0; k < width; k += n) {
+            const std::int64_t at = std::int64_t{j0 + k} * inputs;
+            MomentumOuterVector(w + at, delta + at, x, d + j0 + k, mu, eta, std::min(n, valid - k),
+                                inputs);
+            PackRows(group, valid, width, inputs, room, packed, k);
+        }
+        packed += std::int64_t{room} * inputs;
+    }
+}
+
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
                                static_cast<std::int32_t>(hn::Lanes(DF())),
@@ -620,7 +643,8 @@ const SimdPath* ThisPath() {
                                BackProductVector,
                                AccumulateOuterVector,
                                MomentumStepVector,
-                               MomentumOuterVector};
+                               MomentumOuterVector,
+                               kTransposes ? MomentumOuterPackedVector : nullptr};
     return &path;
 }
 

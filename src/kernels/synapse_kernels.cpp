@@ -11,9 +11,7 @@ void NFullSynapseKernel::compute() {
     const float* x = currentFrame();
     float* a = outputAxon()->currentFrame();
     if (!x || !a) return;
-    if (packedVersion_ != weightsVersion_ || packedOutputs_ != inputCount_ ||
-        packedInputs_ != peCount_)
-        pack();
+    if (!packedInStep()) pack();
     ChosenPath().accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
 }
 
@@ -22,17 +20,24 @@ void NFullSynapseKernel::notifyWeights() {
     NSynapseKernel::notifyWeights();
 }
 
-// Repacking after every on-line update costs about as much as the momentum
-// step. Two ways around it were measured and dropped: the product gathering
-// its weights from W instead of packing them (on AVX-512 two thirds of the
-// on-line rate on 64-256-10), and a momentum step writing the packed copy in
-// the same pass (no faster: the transposition, not the extra pass, costs).
+// The product gathering its weights from W instead of packing them after
+// every on-line update was measured and dropped (on AVX-512 two thirds of the
+// on-line rate on 64-256-10). The Momentum rule on held gradient terms packs
+// the rows it has just stepped, while they are in the cache (packedInStep).
 void NFullSynapseKernel::weightsUpdated() {
-    const bool inStep = packedVersion_ == weightsVersion_ && packedOutputs_ == inputCount_ &&
-                        packedInputs_ == peCount_;
+    const bool inStep = packedInStep();
     NSynapseKernel::weightsUpdated();
     if (!inStep) return;
     PackWeights(ChosenPath(), parameters_.data(), inputCount_, peCount_, packed_.data());
+    packedVersion_ = weightsVersion_;
+}
+
+double* NFullSynapseKernel::packedInStep(std::int32_t outputs, std::int32_t inputs) {
+    return packedInStep() && outputs == inputCount_ && inputs == peCount_ ? packed_.data() : nullptr;
+}
+
+void NFullSynapseKernel::packedUpdated() {
+    NSynapseKernel::weightsUpdated();
     packedVersion_ = weightsVersion_;
 }
 

@@ -23,8 +23,14 @@ public:
     // A learning step every sample must not reallocate: the packed copy, when
     // it is in step with the sizes, is rewritten where it lies.
     void weightsUpdated() override;
+    double* packedInStep(std::int32_t outputs, std::int32_t inputs) override;
+    void packedUpdated() override;
 
 private:
+    bool packedInStep() const {
+        return packedVersion_ == weightsVersion_ && packedOutputs_ == inputCount_ &&
+               packedInputs_ == peCount_;
+    }
     // The weights packed for the chosen path, refreshed when they or the
     // sizes changed since the last packing (not per sample).
     void pack();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -220,10 +221,13 @@ TEST(SimdPaths, MomentumStepMatchesThePlainLoopForEveryLength) {
 // The momentum step on one sample's outer product, never stored, against the
 // product added to cleared gradients and the plain step: bit for bit, with
 // products of -0 (which the cleared gradient makes +0) meeting Deltas of -0,
-// a weight driven past the largest float and a NaN input.
+// a weight driven past the largest float and a NaN input. Where a path also
+// packs the new weights in the same pass, its packed copy is the one
+// PackWeights makes of them (output counts past one group and its few-vector
+// form on every path).
 TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) {
     constexpr float kHuge = std::numeric_limits<float>::max();
-    for (const std::int32_t outputs : {1, 2, 3, 10}) {
+    for (const std::int32_t outputs : {1, 2, 3, 10, 33, 130}) {
         for (std::int32_t inputs = 1; inputs <= 130; ++inputs) {
             const std::size_t size = std::size_t(outputs) * inputs;
             std::vector<float> x = Spread(std::size_t(inputs), inputs + 3);
@@ -246,6 +250,18 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
                                     outputs, inputs);
                 ASSERT_EQ(Bits(pw), Bits(w)) << path->name << ", " << outputs << "x" << inputs;
                 ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << ", " << outputs << "x" << inputs;
+                if (!path->momentumOuterPacked) continue;
+                const auto packedSize = std::size_t(PackedSize(*path, outputs, inputs));
+                std::vector<double> want(packedSize), got(packedSize, -1.0);
+                PackWeights(*path, w.data(), outputs, inputs, want.data());
+                pw = w0;
+                pdelta = delta0;
+                path->momentumOuterPacked(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f, 0.01f,
+                                          outputs, inputs, got.data());
+                ASSERT_EQ(Bits(pw), Bits(w)) << path->name << " packing, " << outputs << "x" << inputs;
+                ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << " packing, " << outputs << "x" << inputs;
+                ASSERT_EQ(0, std::memcmp(got.data(), want.data(), packedSize * sizeof(double)))
+                    << path->name << " packing, " << outputs << "x" << inputs;
             }
         }
     }
