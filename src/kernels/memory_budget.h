@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,21 +44,25 @@ public:
     static void Give(std::uint64_t bytes);
 };
 
-// Counts what it hands out against the budget (it never refuses: Admit decides).
+// Counts what it hands out against the budget (it never refuses: Admit
+// decides). Blocks start on a cache line, so that no vector load of the hot
+// loops straddles two lines for want of alignment.
 template <class T>
 struct BudgetAllocator {
     using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
     BudgetAllocator() = default;
     template <class U>
     BudgetAllocator(const BudgetAllocator<U>&) {}
     T* allocate(std::size_t n) {
-        T* p = std::allocator<T>().allocate(n);
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+        T* p = static_cast<T*>(::operator new(n * sizeof(T), kAlignment));
         MemoryBudget::Take(n * sizeof(T));
         return p;
     }
     void deallocate(T* p, std::size_t n) {
         MemoryBudget::Give(n * sizeof(T));
-        std::allocator<T>().deallocate(p, n);
+        ::operator delete(p, n * sizeof(T), kAlignment);
     }
     template <class U>
     bool operator==(const BudgetAllocator<U>&) const {
