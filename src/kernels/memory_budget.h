@@ -62,7 +62,7 @@ struct BudgetAllocator {
     }
     void deallocate(T* p, std::size_t n) {
         MemoryBudget::Give(n * sizeof(T));
-        ::operator delete(p, n * sizeof(T), kAlignment);
+        ::operator delete(p, kAlignment);
     }
     template <class U>
     bool operator==(const BudgetAllocator<U>&) const {
