@@ -147,15 +147,16 @@ TEST(BackSynapseKernels, AllOnesFromTwoOutputsToThreeInputsAddThreeToEach) {
 // stepped. Anyone reading the gradients in between, or watching them, sees
 // them stored as usual.
 TEST(BackSynapseKernels, GradientsHeldAsideGiveTheWeightsOfStoredOnes) {
-    FullPair<NBackFullSynapseKernel> held, stored;
+    // The sinks outlive the kernels, which describe their blocks to them to the last.
     ReadSink watcher;
-    stored.ds.setWeightsAccess(&watcher);
     // Nobody reads it, so the dual may hold its terms aside; it shows where the gradients lie.
     struct Peek : ReadSink {
         bool WantsFrames() const override { return false; }
         void DescribeBlock(const float* b, std::int32_t, std::int32_t) override { block = b; }
         const float* block = nullptr;
     } peek;
+    FullPair<NBackFullSynapseKernel> held, stored;
+    stored.ds.setWeightsAccess(&watcher);
     held.ds.setWeightsAccess(&peek);
     ASSERT_NE(peek.block, nullptr);
     NMomentumRule heldRule, storedRule;
