@@ -46,6 +46,8 @@ public:
     float beta = 1.0f;
     float biasMean = 0.0f;
 
+    float betaFactor() const override { return beta; }
+
     void transfer(float* a, std::int32_t n) override;
     void derivative(const float* x, const float* y, float* d, std::int32_t n) const override;
     void randomize() override;

@@ -82,8 +82,8 @@ void NBackBiasAxonKernel::compute() {
 }
 
 float NBackLinearAxonKernel::beta() const {
-    const auto* f = dynamic_cast<const NLinearAxonKernel*>(forward());
-    return f ? f->beta : 1.0f;
+    const NAxonKernel* f = forward();
+    return f ? f->betaFactor() : 1.0f;
 }
 
 void NBackLinearAxonKernel::compute() {

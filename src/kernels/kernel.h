@@ -226,6 +226,9 @@ public:
     // Adds the current frame into the downstream axon's current frame.
     void deliver() override;
     float* currentFrame() const override { return frame(0); }
+    // The factor beta that the derivatives of the linear family carry (1 for
+    // the others): read by their duals every sample, so no cast.
+    virtual float betaFactor() const { return 1.0f; }
 
     // Frame size := max(input count, PE count); depth + 1 zeroed frames.
     // Kernels with one bias per PE size their parameters first.

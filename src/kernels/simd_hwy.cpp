@@ -9,6 +9,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kernels/simd.h"
@@ -68,6 +70,12 @@ HWY_INLINE VF Step(VF acc, V w, V x) {
     return Narrow(hn::MulAdd(w, x, hn::PromoteTo(d, acc)));
 }
 
+// How many of the valid lanes fall in vector v of n lanes.
+HWY_INLINE std::size_t Within(std::int32_t valid, int v, std::size_t n) {
+    const std::int64_t left = std::int64_t{valid} - std::int64_t{v} * static_cast<std::int64_t>(n);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(n)));
+}
+
 // The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
 template <int Vectors>
 HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors]) {
@@ -77,9 +85,16 @@ HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors])
         for (int v = 0; v < Vectors; ++v) acc[v] = hn::LoadU(df, a + v * n);
         return;
     }
+#if !HWY_MEM_OPS_MIGHT_FAULT
+    // Masked: a vector put together in memory from single floats would wait
+    // for its stores to drain.
+    for (int v = 0; v < Vectors; ++v)
+        acc[v] = hn::MaskedLoad(hn::FirstN(df, Within(valid, v, n)), df, a + v * n);
+#else
     HWY_ALIGN float start[kGroup * kMaxFloatLanes] = {};
     for (std::int32_t m = 0; m < valid; ++m) start[m] = a[m];
     for (int v = 0; v < Vectors; ++v) acc[v] = hn::Load(df, start + v * n);
+#endif
 }
 
 template <int Vectors>
@@ -90,9 +105,14 @@ HWY_INLINE void StoreOutputs(const VF acc[Vectors], std::int32_t valid, float* a
         for (int v = 0; v < Vectors; ++v) hn::StoreU(acc[v], df, a + v * n);
         return;
     }
+#if !HWY_MEM_OPS_MIGHT_FAULT
+    for (int v = 0; v < Vectors; ++v)
+        hn::BlendedStore(acc[v], hn::FirstN(df, Within(valid, v, n)), df, a + v * n);
+#else
     HWY_ALIGN float done[kGroup * kMaxFloatLanes];
     for (int v = 0; v < Vectors; ++v) hn::Store(acc[v], df, done + v * n);
     for (std::int32_t m = 0; m < valid; ++m) a[m] = done[m];
+#endif
 }
 
 // `Vectors` vectors of outputs from a; w is their packed block, one vector
@@ -238,6 +258,40 @@ HWY_INLINE void TransposeSquare(const VF* r, VF* c) {
 #endif
 }
 
+// Where input i's weights of a group lie in its packed block: its doubles,
+// then (where room is left) the same weights as floats.
+struct GroupPlaces {
+    double* packed;
+    std::int32_t width, room;
+    double* doubles(std::int32_t i) const { return packed + std::int64_t{i} * room; }
+    float* floats(std::int32_t i) const { return reinterpret_cast<float*>(doubles(i) + width); }
+    bool withFloats() const { return room > width; }
+};
+
+// Column m of a square (rows k on, inputs i to i + n) stored at input i + m.
+HWY_INLINE void StoreSquare(const VF* c, const GroupPlaces& at, std::int32_t i, std::int32_t k) {
+    const D dd;
+    const DF df;
+    for (std::size_t m = 0; m < hn::Lanes(df); ++m) {
+        const auto im = i + static_cast<std::int32_t>(m);
+        hn::StoreU(hn::PromoteTo(dd, c[m]), dd, at.doubles(im) + k);
+        if (at.withFloats()) hn::StoreU(c[m], df, at.floats(im) + k);
+    }
+}
+
+// The rows k to k + n (zero from row `rows` on) of the inputs from `from` on,
+// one input at a time; w is the group's first row.
+HWY_INLINE void PackTail(const float* HWY_RESTRICT w, std::int32_t rows, std::int32_t inputs,
+                         const GroupPlaces& at, std::int32_t k, std::int32_t from) {
+    const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+    for (std::int32_t i = from; i < inputs; ++i)
+        for (std::int32_t m = 0; m < n; ++m) {
+            const float v = m < rows ? w[std::int64_t{k + m} * inputs + i] : 0.0f;
+            at.doubles(i)[k + m] = double{v};
+            if (at.withFloats()) at.floats(i)[k + m] = v;
+        }
+}
+
 // The square's rows k to k + n of a group (zero from valid on) for every
 // input, where the target transposes squares: each square of rows by inputs
 // gives each input's weights of those rows in one vector, stored at its
@@ -245,30 +299,19 @@ HWY_INLINE void TransposeSquare(const VF* r, VF* c) {
 HWY_INLINE void PackRows(const float* HWY_RESTRICT w, std::int32_t valid, std::int32_t width,
                          std::int32_t inputs, std::int32_t room, double* HWY_RESTRICT packed,
                          std::int32_t k) {
-    const D dd;
     const DF df;
     const auto n = static_cast<std::int32_t>(hn::Lanes(df));
-    const bool floats = room > width;
     const std::int32_t whole = inputs / n * n, rows = std::min(n, valid - k);
     const float* from = w + std::int64_t{k} * inputs;
-    const auto place = [&](std::int32_t i) { return packed + std::int64_t{i} * room; };
-    const auto floatsOf = [&](std::int32_t i) { return reinterpret_cast<float*>(place(i) + width); };
+    const GroupPlaces at{packed, width, room};
     VF r[kSquare], c[kSquare];
     for (std::int32_t i = 0; i < whole; i += n) {
         for (std::int32_t m = 0; m < n; ++m)
             r[m] = m < rows ? hn::LoadU(df, from + std::int64_t{m} * inputs + i) : hn::Zero(df);
         TransposeSquare(r, c);
-        for (std::int32_t m = 0; m < n; ++m) {
-            hn::StoreU(hn::PromoteTo(dd, c[m]), dd, place(i + m) + k);
-            if (floats) hn::StoreU(c[m], df, floatsOf(i + m) + k);
-        }
+        StoreSquare(c, at, i, k);
     }
-    for (std::int32_t i = whole; i < inputs; ++i)
-        for (std::int32_t m = 0; m < n; ++m) {
-            const float v = m < rows ? from[std::int64_t{m} * inputs + i] : 0.0f;
-            place(i)[k + m] = double{v};
-            if (floats) floatsOf(i)[k + m] = v;
-        }
+    PackTail(w, rows, inputs, at, k, whole);
 }
 
 // A group's weights: by squares (PackRows) where the target transposes them.
@@ -428,8 +471,17 @@ void Transfer(float* a, std::int32_t count) {
         // The inputs, zero beyond the last; zero is trusted by either transfer.
         HWY_ALIGN float s[kTransferBatch * kMaxFloatLanes];
         HWY_ALIGN float out[kTransferBatch * kMaxFloatLanes];
+        const auto valid = static_cast<std::int32_t>(m);
+#if !HWY_MEM_OPS_MIGHT_FAULT
+        // Masked: a vector put together in memory from single floats would
+        // wait for its stores to drain.
+        for (std::size_t v = 0; v < vectors; ++v)
+            hn::Store(hn::MaskedLoad(hn::FirstN(df, Within(valid, int(v), n)), df, a + i + v * n),
+                      df, s + v * n);
+#else
         for (std::size_t k = 0; k < m; ++k) s[k] = a[i + k];
         for (std::size_t k = m; k < vectors * n; ++k) s[k] = 0.0f;
+#endif
         auto trusted = hn::FirstN(df, n);
         for (std::size_t v = 0; v < vectors; ++v) {
             const V r = F(hn::PromoteTo(d, hn::Load(df, s + v * n)));
@@ -439,7 +491,13 @@ void Transfer(float* a, std::int32_t count) {
             trusted = hn::And(trusted, hn::Eq(low, high));
         }
         if (hn::AllTrue(df, trusted)) {
+#if !HWY_MEM_OPS_MIGHT_FAULT
+            for (std::size_t v = 0; v < vectors; ++v)
+                hn::BlendedStore(hn::Load(df, out + v * n), hn::FirstN(df, Within(valid, int(v), n)),
+                                 df, a + i + v * n);
+#else
             for (std::size_t k = 0; k < m; ++k) a[i + k] = out[k];
+#endif
             continue;
         }
         for (std::size_t v = 0; v < vectors; ++v)
@@ -610,22 +668,70 @@ void MomentumOuterVector(float* w, float* delta, const float* x, const float* d,
     }
 }
 
-// The step a square's rows at a time, each block of rows packed right after
-// its step while it is at hand (the groups as PackWeights lays them out).
+// The step a square at a time (a square's rows by as many inputs), packed
+// from the registers it was stepped in. The sums are stored as they come; if
+// one of them is not finite, the square's sum x 0 is NaN, and then those rows
+// are made finite afterwards (each weight is written once, so the rows then
+// hold nothing but this step's sums) and packed again.
 void MomentumOuterPackedVector(float* w, float* delta, const float* x, const float* d, float mu,
                                float eta, std::int32_t outputs, std::int32_t inputs,
                                double* packed) {
-    const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
+    const std::int32_t whole = inputs / n * n;
     for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n) {
         const std::int32_t valid = std::min(outputs - j0, kGroup * n);
         const std::int32_t vectors = (valid + n - 1) / n, width = vectors * n;
         const std::int32_t room = vectors <= kFewVectors ? width + (width + 1) / 2 : width;
+        const GroupPlaces at{packed, width, room};
         float* group = w + std::int64_t{j0} * inputs;
         for (std::int32_t k = 0; k < width; k += n) {
-            const std::int64_t at = std::int64_t{j0 + k} * inputs;
-            MomentumOuterVector(w + at, delta + at, x, d + j0 + k, mu, eta, std::min(n, valid - k),
-                                inputs);
-            PackRows(group, valid, width, inputs, room, packed, k);
+            const std::int32_t rows = std::min(n, valid - k);
+            const std::int64_t first = std::int64_t{j0 + k} * inputs;
+            VF dj[kSquare];
+            for (std::int32_t m = 0; m < n; ++m) dj[m] = hn::Set(df, m < rows ? d[j0 + k + m] : 0.0f);
+            VF unfinished = hn::Zero(df);
+            for (std::int32_t i = 0; i < whole; i += n) {
+                const VF xi = hn::LoadU(df, x + i);
+                VF r[kSquare], c[kSquare];
+#pragma GCC unroll 8
+                for (std::int32_t m = 0; m < static_cast<std::int32_t>(kSquare); ++m) {
+                    if (m >= rows) {
+                        r[m] = hn::Zero(df);
+                        continue;
+                    }
+                    float* wm = w + first + std::int64_t{m} * inputs + i;
+                    // The float product is the exact product rounded once, as
+                    // the plain loop rounds it; adding 0 makes -0 +0, as
+                    // adding to a cleared gradient.
+                    const VF g = hn::Add(hn::Mul(xi, dj[m]), hn::Zero(df));
+                    r[m] = MomentumSum(wm, delta + first + std::int64_t{m} * inputs + i, g, vmu, veta);
+                    hn::StoreU(r[m], df, wm);
+                }
+                // A sum that is not finite makes the square's sum so (as does
+                // an overflow of large ones: the rows are then looked at again).
+                VF all = r[0];
+                for (std::int32_t m = 1; m < static_cast<std::int32_t>(kSquare); ++m)
+                    all = hn::Add(all, r[m]);
+                unfinished = hn::MulAdd(all, hn::Zero(df), unfinished);
+                TransposeSquare(r, c);
+                StoreSquare(c, at, i, k);
+            }
+            if (whole < inputs) {
+                for (std::int32_t m = 0; m < rows; ++m) {
+                    const std::int64_t row = first + std::int64_t{m} * inputs + whole;
+                    velmora::MomentumOuter(w + row, delta + row, x + whole, d + j0 + k + m, mu, eta,
+                                           1, inputs - whole);
+                }
+                PackTail(group, rows, inputs, at, k, whole);
+            }
+            if (HWY_UNLIKELY(!hn::AllTrue(df, hn::Eq(unfinished, unfinished)))) {
+                for (std::int64_t p = first; p < first + std::int64_t{rows} * inputs; ++p)
+                    if (!std::isfinite(w[p])) w[p] = 0.0f;
+                PackRows(group, valid, width, inputs, room, packed, k);
+            }
         }
         packed += std::int64_t{room} * inputs;
     }
