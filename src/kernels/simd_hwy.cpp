@@ -471,7 +471,7 @@ void Transfer(float* a, std::int32_t count) {
         // The inputs, zero beyond the last; zero is trusted by either transfer.
         HWY_ALIGN float s[kTransferBatch * kMaxFloatLanes];
         HWY_ALIGN float out[kTransferBatch * kMaxFloatLanes];
-        const auto valid = static_cast<std::int32_t>(m);
+        [[maybe_unused]] const auto valid = static_cast<std::int32_t>(m);
 #if !HWY_MEM_OPS_MIGHT_FAULT
         // Masked: a vector put together in memory from single floats would
         // wait for its stores to drain.
