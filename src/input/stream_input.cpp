@@ -241,6 +241,7 @@ void NStreamInput::Generate() {
     valid = true;
     ResetStream();
     if (!temporary) MeasureSavedStream();
+    FitBuffer();
 }
 
 void NStreamInput::MeasureSavedStream() {
@@ -275,24 +276,56 @@ std::FILE* NStreamInput::CreateTemporary(std::filesystem::path& path) {
 namespace {
 // A run reads one sample at a time: a larger buffer than stdio's own keeps
 // the reads to the system few.
-std::FILE* Buffered(std::FILE* f) {
-    if (f) std::setvbuf(f, nullptr, _IOFBF, std::size_t{1} << 16);
+constexpr std::size_t kStreamBuffer = std::size_t{1} << 16;
+// A stream up to this size is buffered whole (FitBuffer).
+constexpr std::size_t kWholeStreamBuffer = std::size_t{8} << 20;
+}  // namespace
+
+// The buffer is ours: given none, stdio would take its default size whatever
+// the size asked. It must outlive f.
+std::FILE* NStreamInput::Buffered(std::FILE* f, std::size_t bytes, std::unique_ptr<char[]>& buffer) {
+    if (!f) return f;
+    buffer.reset(new char[bytes]);
+    std::setvbuf(f, buffer.get(), _IOFBF, bytes);
     return f;
 }
-}  // namespace
+
+// Each epoch seeks back to the first sample: within the buffer, stdio keeps
+// what it holds instead of reading the file again. The buffer can only be
+// set before the first read, so the stream takes a new FILE on the same file.
+void NStreamInput::FitBuffer() {
+    const std::uint64_t bytes = std::uint64_t{length} * sampleSize;
+    if (!file_ || !valid || bytes <= kStreamBuffer || bytes > kWholeStreamBuffer) return;
+    const long at = std::ftell(file_);
+    if (at < 0 || std::fflush(file_) != 0) return;
+    const int fd = ::dup(::fileno(file_));
+    if (fd < 0) return;
+    std::FILE* f = ::fdopen(fd, temporary ? "r+b" : "rb");
+    if (!f) {
+        ::close(fd);
+        return;
+    }
+    std::unique_ptr<char[]> whole;
+    Buffered(f, static_cast<std::size_t>(bytes), whole);
+    std::fclose(file_);
+    file_ = f;
+    buffer_ = std::move(whole);
+    if (std::fseek(file_, at, SEEK_SET) != 0) ReportFileError("Error could not seek", "Generate");
+}
 
 void NStreamInput::OpenStream() {
     CloseStream();
     if (temporary)
-        file_ = Buffered(CreateTemporary(tempPath_));
+        file_ = Buffered(CreateTemporary(tempPath_), kStreamBuffer, buffer_);
     else
-        file_ = Buffered(OpenRegularForReading(fileName));
+        file_ = Buffered(OpenRegularForReading(fileName), kStreamBuffer, buffer_);
 }
 
 void NStreamInput::CloseStream() {
     valid = false;
     if (file_) std::fclose(file_);
     file_ = nullptr;
+    buffer_.reset();
     // Only our own temporary file is ever deleted, never one the user chose.
     if (!tempPath_.empty()) {
         std::error_code ec;
@@ -479,6 +512,7 @@ void NMultiChannelStream::Generate() {
         ResetStream();
     }
     if (normalize && valid) Normalize();
+    FitBuffer();
 }
 
 void NMultiChannelStream::Normalize() {
@@ -508,7 +542,8 @@ void NMultiChannelStream::Normalize() {
     ResetStream();
     if (identity) return;
     std::filesystem::path newPath;
-    std::FILE* out = Buffered(CreateTemporary(newPath));
+    std::unique_ptr<char[]> outBuffer;
+    std::FILE* out = Buffered(CreateTemporary(newPath), kStreamBuffer, outBuffer);
     if (!out) {
         ReportFileError("Error could not write", "Normalize");
         return;
@@ -532,6 +567,7 @@ void NMultiChannelStream::Normalize() {
     std::fclose(file_);
     if (!tempPath_.empty()) std::filesystem::remove(tempPath_, ec);
     file_ = out;
+    buffer_ = std::move(outBuffer);
     tempPath_ = newPath;
     ResetStream();
 }

@@ -124,6 +124,7 @@ protected:
     // A failure the user should see, with the file it concerns.
     void ReportFileError(const char* what, const char* where);
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // file_'s
     std::vector<float> sampleBuffer_;
     std::filesystem::path tempPath_;  // our own file, deleted on closing
 
@@ -131,6 +132,12 @@ protected:
     void MeasureSavedStream();
     // A new file of our own in the stream folder, for reading and writing.
     std::FILE* CreateTemporary(std::filesystem::path& path);
+    // f with a buffer of that size, kept in buffer.
+    static std::FILE* Buffered(std::FILE* f, std::size_t bytes, std::unique_ptr<char[]>& buffer);
+
+    // A rendered stream of up to 8 MiB is read through a buffer that holds
+    // all of it.
+    void FitBuffer();
 
 private:
     bool ReadSample();

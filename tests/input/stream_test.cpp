@@ -147,6 +147,45 @@ TEST(Streams, AHeldSampleIsPresentedAtEverySampleOfItsExemplar) {
     EXPECT_TRUE(f.stream->hold) << "the setting stays";
 }
 
+// A stream of more than 64 KiB is read through a buffer that holds all of
+// it, on a FILE of its own: it still wraps, holds and reads a saved file.
+TEST(Streams, AStreamLargerThanTheReadBufferWrapsHoldsAndReadsSavedFiles) {
+    constexpr std::uint32_t kLength = 20000;  // 80 000 bytes
+    const auto at = [](std::size_t i) { return std::sin(2 * M_PI * double(i % kLength) / kLength); };
+    {
+        Fed<NFunction> f(1, 2 * kLength + 3);
+        f.stream->SetLength(kLength);
+        ASSERT_TRUE(f.control->Run());
+        ASSERT_EQ(f.recorder->seen.size(), 2u * kLength + 3);
+        for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{kLength - 1}, std::size_t{kLength},
+                              std::size_t{kLength + 1}, std::size_t{2 * kLength + 2}})
+            EXPECT_NEAR(f.recorder->seen[i], at(i), 1e-6) << i;
+
+        // The same samples from a saved copy of the user's, read-only.
+        test::TempDir dir;
+        const fs::path saved = dir / "long.bin";
+        ASSERT_FALSE(f.stream->SaveStreamAs(saved));
+        f.stream->UseSavedStream(saved.string());
+        ASSERT_EQ(f.stream->length, kLength);
+        f.recorder->seen.clear();
+        ASSERT_TRUE(f.control->Run());
+        ASSERT_EQ(f.recorder->seen.size(), 2u * kLength + 3);
+        for (std::size_t i : {std::size_t{3}, std::size_t{kLength + 5}, std::size_t{2 * kLength + 1}})
+            EXPECT_NEAR(f.recorder->seen[i], at(i), 1e-6) << i;
+    }
+    Fed<NFunction, NDynamicControl> f(1, kLength + 2);
+    f.stream->SetLength(kLength);
+    f.stream->hold = true;
+    f.control->SetSamplesPerExemplar(2);
+    f.control->SetFixedPoint(true);
+    ASSERT_TRUE(f.control->Run());
+    ASSERT_EQ(f.recorder->seen.size(), 2u * (kLength + 2));
+    for (std::size_t e : {std::size_t{0}, std::size_t{kLength - 1}, std::size_t{kLength + 1}}) {
+        EXPECT_NEAR(f.recorder->seen[2 * e], at(e), 1e-6) << e;
+        EXPECT_EQ(f.recorder->seen[2 * e + 1], f.recorder->seen[2 * e]) << e;
+    }
+}
+
 TEST(Streams, AccumulateAddsToWhatTheNetworkWroteIntoThePoint) {
     // A bias axon with no input writes its biases into its own "Activity".
     Fed<NFunction, NStaticControl, NBiasAxon> f(2, 8);
