@@ -147,13 +147,6 @@ NAxonKernel::~NAxonKernel() {
     unlinkAll();
 }
 
-float* NAxonKernel::frame(std::int32_t back) const {
-    if (frames_ == 0) return nullptr;
-    std::int32_t i = (current_ - back % frames_ + frames_) % frames_;
-    // The buffer is logically mutable through the frames the kernels share.
-    return const_cast<float*>(buffer_.data()) + std::int64_t{i} * frameSize_;
-}
-
 bool NAxonKernel::reallocate(std::int64_t frameSize, std::int64_t depth) {
     if (frameSize < 0 || depth < 0 || depth >= kMaxFloats) return false;
     if (frameSize * (depth + 1) > kMaxFloats) return false;
@@ -267,7 +260,7 @@ void NAxonKernel::restoreFrame() {
 }
 
 void NAxonKernel::stepBack() {
-    if (frames_ > 0) current_ = (current_ + frames_ - 1) % frames_;
+    if (frames_ > 0) current_ = current_ == 0 ? frames_ - 1 : current_ - 1;
 }
 
 bool NAxonKernel::framesRead() const {
@@ -298,7 +291,7 @@ void NAxonKernel::fire() {
 void NAxonKernel::advance() {
     if (frames_ == 0) return;
     if (!std::isfinite(frame(0)[0])) reportNonFinite();
-    current_ = (current_ + 1) % frames_;
+    if (++current_ == frames_) current_ = 0;
     std::fill_n(frame(0), frameSize_, 0.0f);
 }
 
@@ -487,7 +480,10 @@ void NSynapseKernel::restoreFrame() {
 }
 
 void NSynapseKernel::stepBack() {
-    if (input_ && input_->frames_ > 0) read_ = (read_ + input_->frames_ - 1) % input_->frames_;
+    if (!input_ || input_->frames_ <= 0) return;
+    const std::int32_t frames = input_->frames_;
+    // Within the frames, without a division (every sample of a backward pass).
+    read_ = read_ > 0 && read_ < frames ? read_ - 1 : (read_ + frames - 1) % frames;
 }
 
 void NSynapseKernel::fire() {
@@ -503,7 +499,9 @@ void NSynapseKernel::fire() {
 void NSynapseKernel::advance() {
     const float* f = currentFrame();
     if (f && !std::isfinite(f[0])) reportNonFinite();
-    if (input_ && input_->frames_ > 0) read_ = (read_ + 1) % input_->frames_;
+    if (!input_ || input_->frames_ <= 0) return;
+    const std::int32_t frames = input_->frames_;
+    read_ = read_ >= 0 && read_ + 1 < frames ? read_ + 1 : (read_ + 1) % frames;
 }
 
 void NSynapseKernel::notifyActivity() {

@@ -257,7 +257,17 @@ public:
     bool framesRead() const;
 
     // The frame `back` samples behind the current one (0: current); null until sized.
-    float* frame(std::int32_t back) const;
+    // Read many times a sample: no division within the frames kept.
+    float* frame(std::int32_t back) const {
+        if (frames_ == 0) return nullptr;
+        std::int32_t i = current_ - back;
+        if (back < 0 || back >= frames_)
+            i = (current_ - back % frames_ + frames_) % frames_;
+        else if (i < 0)
+            i += frames_;
+        // The buffer is logically mutable through the frames the kernels share.
+        return const_cast<float*>(buffer_.data()) + std::int64_t{i} * frameSize_;
+    }
     std::int32_t frameCount() const { return frames_; }
 
 protected:

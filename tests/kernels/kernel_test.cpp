@@ -182,6 +182,24 @@ TEST(Delays, AReaderStepsBackAndReturnsOnItsOwn) {
     EXPECT_EQ(s.currentFrame()[0], 3.0f) << "the next frame it reads";
 }
 
+// frame(back) is the frame `back` samples before the current one, modulo the
+// frames kept, for any back; advancing and stepping back wrap around.
+TEST(Delays, FramesCountBackFromTheCurrentOneWhateverTheDistance) {
+    Layer a("a", 2);
+    ASSERT_TRUE(a.setDepth(2));
+    const float* base = a.frame(0);
+    const auto at = [&](int index) { return base + std::ptrdiff_t{index} * a.frameSize(); };
+    for (int current = 0; current < 4; ++current) {
+        for (int back = -7; back <= 7; ++back)
+            EXPECT_EQ(a.frame(back), at((((current - back) % 3) + 3) % 3)) << current << ", " << back;
+        a.advance();
+    }
+    ASSERT_EQ(a.frame(0), at(1));
+    a.stepBack();
+    a.stepBack();
+    EXPECT_EQ(a.frame(0), at(2)) << "stepping back from the first frame wraps to the last";
+}
+
 TEST(Delays, ChangingTheDelayMovesTheSynapseInAndOutOfTheOutputList) {
     Layer source("source"), out("out");
     Pass s;
