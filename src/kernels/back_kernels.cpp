@@ -198,18 +198,16 @@ void NBackFullSynapseKernel::compute() {
 
 void NBackFullSynapseKernel::settleHeld() {
     held_ = false;
-    const auto outputs = static_cast<std::int32_t>(heldDelta_.size()),
-               inputs = static_cast<std::int32_t>(heldX_.size());
-    if (std::int64_t{outputs} * inputs != parameterCount()) return;
-    ChosenPath().accumulateOuter(heldX_.data(), heldDelta_.data(), parameters_.data(), outputs,
-                                 inputs);
+    if (!heldFits()) return;
+    ChosenPath().accumulateOuter(heldX_.data(), heldDelta_.data(), parameters_.data(),
+                                 static_cast<std::int32_t>(heldDelta_.size()),
+                                 static_cast<std::int32_t>(heldX_.size()));
     clearVersion_ = ~std::uint64_t{0};
 }
 
 bool NBackFullSynapseKernel::takeHeld(NHeldOuter& out) {
     if (!held_) return false;
-    if (clearVersion_ != weightsVersion_ ||
-        std::int64_t{std::ssize(heldDelta_)} * std::ssize(heldX_) != parameterCount()) {
+    if (clearVersion_ != weightsVersion_ || !heldFits()) {
         settle();
         return false;
     }

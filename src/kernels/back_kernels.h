@@ -120,6 +120,10 @@ protected:
     void settleHeld() override;
 
 private:
+    // Whether the held terms are as many as the gradients (no resize since).
+    bool heldFits() const {
+        return std::int64_t{std::ssize(heldDelta_)} * std::ssize(heldX_) == parameterCount();
+    }
     std::vector<float> heldX_, heldDelta_;
     // weightsVersion_ when the gradients were last known to be all +0.
     std::uint64_t clearVersion_ = ~std::uint64_t{0};

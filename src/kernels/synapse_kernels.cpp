@@ -11,7 +11,7 @@ void NFullSynapseKernel::compute() {
     const float* x = currentFrame();
     float* a = outputAxon()->currentFrame();
     if (!x || !a) return;
-    if (!packedInStep()) pack();
+    if (!packedCurrent()) pack();
     ChosenPath().accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
 }
 
@@ -23,9 +23,9 @@ void NFullSynapseKernel::notifyWeights() {
 // The product gathering its weights from W instead of packing them after
 // every on-line update was measured and dropped (on AVX-512 two thirds of the
 // on-line rate on 64-256-10). The Momentum rule on held gradient terms packs
-// the rows it has just stepped, while they are in the cache (packedInStep).
+// each square of rows it has just stepped, from registers (packedInStep).
 void NFullSynapseKernel::weightsUpdated() {
-    const bool inStep = packedInStep();
+    const bool inStep = packedCurrent();
     NSynapseKernel::weightsUpdated();
     if (!inStep) return;
     PackWeights(ChosenPath(), parameters_.data(), inputCount_, peCount_, packed_.data());
@@ -33,7 +33,7 @@ void NFullSynapseKernel::weightsUpdated() {
 }
 
 double* NFullSynapseKernel::packedInStep(std::int32_t outputs, std::int32_t inputs) {
-    return packedInStep() && outputs == inputCount_ && inputs == peCount_ ? packed_.data() : nullptr;
+    return packedCurrent() && outputs == inputCount_ && inputs == peCount_ ? packed_.data() : nullptr;
 }
 
 void NFullSynapseKernel::packedUpdated() {

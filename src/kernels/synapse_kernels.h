@@ -27,7 +27,7 @@ public:
     void packedUpdated() override;
 
 private:
-    bool packedInStep() const {
+    bool packedCurrent() const {
         return packedVersion_ == weightsVersion_ && packedOutputs_ == inputCount_ &&
                packedInputs_ == peCount_;
     }
