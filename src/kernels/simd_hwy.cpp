@@ -603,6 +603,13 @@ HWY_INLINE VF MomentumSum(const float* HWY_RESTRICT w, float* HWY_RESTRICT delta
     return hn::Add(hn::LoadU(df, w), dk);
 }
 
+// The gradient of a held term: the float product is the exact product rounded
+// once, as the plain loop rounds it; adding 0 makes -0 +0, as adding to a
+// cleared gradient.
+HWY_INLINE VF HeldGradient(VF x, VF delta) {
+    return hn::Add(hn::Mul(x, delta), hn::Zero(DF()));
+}
+
 // A sum that is NaN or infinite gives 0.
 HWY_INLINE VF Finite(VF sum) {
     return hn::IfThenElseZero(hn::IsFinite(sum), sum);
@@ -649,11 +656,7 @@ void MomentumOuterVector(float* w, float* delta, const float* x, const float* d,
         float* deltaj = delta + std::int64_t{j} * inputs;
         const VF vj = hn::Set(df, d[j]);
         std::int32_t i = 0;
-        // The float product is the exact product rounded once, as the plain
-        // loop rounds it; adding 0 makes -0 +0, as adding to a cleared gradient.
-        const auto gradient = [&](std::int32_t at) {
-            return hn::Add(hn::Mul(hn::LoadU(df, x + at), vj), hn::Zero(df));
-        };
+        const auto gradient = [&](std::int32_t at) { return HeldGradient(hn::LoadU(df, x + at), vj); };
         // Two vectors a turn, checked together.
         for (; i + 2 * n <= whole; i += 2 * n) {
             const VF a = MomentumSum(wj + i, deltaj + i, gradient(i), vmu, veta);
@@ -703,11 +706,8 @@ void MomentumOuterPackedVector(float* w, float* delta, const float* x, const flo
                         continue;
                     }
                     float* wm = w + first + std::int64_t{m} * inputs + i;
-                    // The float product is the exact product rounded once, as
-                    // the plain loop rounds it; adding 0 makes -0 +0, as
-                    // adding to a cleared gradient.
-                    const VF g = hn::Add(hn::Mul(xi, dj[m]), hn::Zero(df));
-                    r[m] = MomentumSum(wm, delta + first + std::int64_t{m} * inputs + i, g, vmu, veta);
+                    r[m] = MomentumSum(wm, delta + first + std::int64_t{m} * inputs + i,
+                                       HeldGradient(xi, dj[m]), vmu, veta);
                     hn::StoreU(r[m], df, wm);
                 }
                 // A sum that is not finite makes the square's sum so (as does
