@@ -174,13 +174,13 @@ void NBackFullSynapseKernel::compute() {
     const SimdPath& path = ChosenPath();
     const std::int32_t outputs = peCount(), inputs = inputCount();
     const float* delta = currentFrame();
-    // Read through the const view: the non-const one marks the weights changed,
-    // and the forward synapse would repack them before every sample.
-    const float* w = std::as_const(*forward()).parameters().data();
     // The errors of a first layer without biases go nowhere unless watched:
-    // a product over the whole matrix saved.
+    // a product over the whole matrix saved, and the weights left unread.
+    // They are read through the const view: the non-const one marks them
+    // changed, and the forward synapse would repack them before every sample.
     if (outputAxon()->framesRead())
-        path.backProduct(w, delta, outputAxon()->currentFrame(), outputs, inputs);
+        path.backProduct(std::as_const(*forward()).parameters().data(), delta,
+                         outputAxon()->currentFrame(), outputs, inputs);
     if (!gradientFlag) return;
     const float* x = forward()->currentFrame();
     const bool watched = weightsAccess_ && weightsAccess_->WantsFrames();

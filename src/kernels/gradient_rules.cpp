@@ -57,13 +57,13 @@ void NGradientRule::update(NKernel& forward) {
     if (!dual_ || (n_ != dual_->parameterCount() && !follow())) return;
     // A forward kernel of another size (a resize on its way) is left alone.
     if (n_ == 0 || forward.parameterCount() != n_) return;
-    std::span<float> w = forward.parametersInPlace();
     NHeldOuter held;
-    bool packed = false;
+    Stepped stepped = Stepped::rows;
     // takeHeld answers only for terms of the dual's count, which is n_.
     if (takesHeld() && dual_->takeHeld(held)) {
-        packed = applyHeld(forward, w.data(), held);
+        stepped = applyHeld(forward, held);
     } else {
+        std::span<float> w = forward.parametersInPlace();
         std::span<float> g = dual_->parametersInPlace();
         if (!apply(w.data(), g.data(), n_)) {
             // Non-finite weights become 0, as the kernel's own sanitizing does.
@@ -72,10 +72,17 @@ void NGradientRule::update(NKernel& forward) {
             std::fill(g.begin(), g.end(), 0.0f);
         }
     }
-    if (packed)
-        forward.packedUpdated();
-    else
+    switch (stepped) {
+    case Stepped::rows:
         forward.weightsUpdated();
+        break;
+    case Stepped::rowsPacked:
+        forward.packedUpdated();
+        break;
+    case Stepped::packedOrder:
+        forward.orderedUpdated();
+        break;
+    }
     dual_->weightsUpdated();
     dual_->gradientsCleared();
     publish();
@@ -132,6 +139,7 @@ void NStepRule::describeAccess() {
 // ------------------------------------------------------------ NMomentumRule
 
 bool NMomentumRule::resize(std::int64_t n) {
+    deltasOrdered_ = false;
     if (!Fill(momenta_, perWeightMomentum ? n : 1, defaultMomentum) || !Fill(deltas_, n, 0.0f))
         return false;
     return NStepRule::resize(n);
@@ -140,7 +148,16 @@ bool NMomentumRule::resize(std::int64_t n) {
 void NMomentumRule::reset() {
     std::fill(momenta_.begin(), momenta_.end(), defaultMomentum);
     std::fill(deltas_.begin(), deltas_.end(), 0.0f);
+    deltasOrdered_ = false;
     NStepRule::reset();
+}
+
+void NMomentumRule::deltasInRows() const {
+    if (!deltasOrdered_) return;
+    auto* self = const_cast<NMomentumRule*>(this);
+    self->deltasOrdered_ = false;
+    FromPackedOrder(ChosenPath(), orderedDeltas_.data(), orderedOutputs_, orderedInputs_,
+                    self->deltas_.data());
 }
 
 void NMomentumRule::setMomentum(float mu) {
@@ -169,6 +186,7 @@ void NMomentumRule::momentumStep(float* w, const float* g, std::int32_t n) {
 }
 
 bool NMomentumRule::apply(float* w, float* g, std::int32_t n) {
+    deltasInRows();
     // Shared rates (the usual case) take the vector loop, which also
     // sanitizes the weights and clears the gradients on its way.
     if (!perWeightMomentum && !perWeightSteps && !momenta_.empty() && !steps_.empty()) {
@@ -183,26 +201,51 @@ bool NMomentumRule::takesHeld() const {
     return !perWeightMomentum && !perWeightSteps && !momenta_.empty() && !steps_.empty();
 }
 
-bool NMomentumRule::applyHeld(NKernel& forward, float* w, const NHeldOuter& held) {
+NGradientRule::Stepped NMomentumRule::applyHeld(NKernel& forward, const NHeldOuter& held) {
     const SimdPath& path = ChosenPath();
     const float mu = momenta_[0], eta = steps_[0];
-    if (path.momentumOuterPacked)
-        if (double* packed = forward.packedInStep(held.outputs, held.inputs)) {
-            path.momentumOuterPacked(w, deltas_.data(), held.x, held.delta, mu, eta, held.outputs,
-                                     held.inputs, packed);
-            return true;
+    const std::int32_t outputs = held.outputs, inputs = held.inputs;
+    // Delta follows the weights into the packed order while nobody watches it.
+    if (path.momentumPackedOrder && !(deltaAccess && deltaAccess->WantsFrames()))
+        if (float* ordered = forward.orderedInStep(outputs, inputs)) {
+            if (deltasOrdered_ && (orderedOutputs_ != outputs || orderedInputs_ != inputs))
+                deltasInRows();
+            if (!deltasOrdered_) {
+                const std::int64_t size = PackedOrderSize(path, outputs, inputs);
+                if (std::ssize(orderedDeltas_) == size || AllocateZeroed(orderedDeltas_, size)) {
+                    ToPackedOrder(path, deltas_.data(), outputs, inputs, orderedDeltas_.data());
+                    deltasOrdered_ = true;
+                    orderedOutputs_ = outputs;
+                    orderedInputs_ = inputs;
+                }
+            }
+            if (deltasOrdered_) {
+                path.momentumPackedOrder(ordered, orderedDeltas_.data(), held.x, held.delta, mu, eta,
+                                         outputs, inputs);
+                return Stepped::packedOrder;
+            }
         }
-    path.momentumOuter(w, deltas_.data(), held.x, held.delta, mu, eta, held.outputs, held.inputs);
-    return false;
+    deltasInRows();
+    float* w = forward.parametersInPlace().data();
+    if (path.momentumOuterPacked)
+        if (double* packed = forward.packedInStep(outputs, inputs)) {
+            path.momentumOuterPacked(w, deltas_.data(), held.x, held.delta, mu, eta, outputs,
+                                     inputs, packed);
+            return Stepped::rowsPacked;
+        }
+    path.momentumOuter(w, deltas_.data(), held.x, held.delta, mu, eta, outputs, inputs);
+    return Stepped::rows;
 }
 
 void NMomentumRule::publish() {
+    if (deltaAccess && deltaAccess->WantsFrames()) deltasInRows();
     NStepRule::publish();
     Hand(momentumAccess, momenta_);
     Hand(deltaAccess, deltas_);
 }
 
 void NMomentumRule::describeAccess() {
+    deltasInRows();
     NStepRule::describeAccess();
     Describe(momentumAccess, momenta_);
     Describe(deltaAccess, deltas_);

@@ -34,11 +34,16 @@ protected:
     // Whether the rule can step on gradient terms the dual held aside
     // (applyHeld), which must then give the weights apply would give.
     virtual bool takesHeld() const { return false; }
-    // Steps on the held terms (of n_ gradients that were clear) and sets
-    // every non-finite weight to 0; true when it also wrote forward's packed
-    // copy (NKernel::packedInStep).
-    virtual bool applyHeld(NKernel& /*forward*/, float* /*w*/, const NHeldOuter& /*held*/) {
-        return false;
+    // How a step on held terms left forward's weights.
+    enum class Stepped {
+        rows,         // row by row
+        rowsPacked,   // and the packed copy too (NKernel::packedInStep)
+        packedOrder,  // in the packed order alone (NKernel::orderedInStep)
+    };
+    // Steps forward's weights on the held terms (of n_ gradients that were
+    // clear) and sets every non-finite weight to 0.
+    virtual Stepped applyHeld(NKernel& /*forward*/, const NHeldOuter& /*held*/) {
+        return Stepped::rows;
     }
     virtual void publish() {}
 
@@ -85,21 +90,31 @@ public:
     void addToMomenta(float increment);
     void multiplyMomenta(float factor);
     const FloatBlock& momenta() const { return momenta_; }
-    const FloatBlock& deltas() const { return deltas_; }
+    const FloatBlock& deltas() const {
+        deltasInRows();
+        return deltas_;
+    }
 
 protected:
     bool resize(std::int64_t n) override;
     bool apply(float* w, float* g, std::int32_t n) override;
     // Shared rates only, as the vector step.
     bool takesHeld() const override;
-    bool applyHeld(NKernel& forward, float* w, const NHeldOuter& held) override;
+    Stepped applyHeld(NKernel& forward, const NHeldOuter& held) override;
     void publish() override;
     void describeAccess() override;
     float momentum(std::int32_t k) const { return momenta_[perWeightMomentum ? k : 0]; }
     void momentumStep(float* w, const float* g, std::int32_t n);
+    // Delta row by row again, after steps in the packed order.
+    void deltasInRows() const;
 
     FloatBlock momenta_;
     FloatBlock deltas_;
+    // Delta in the packed order of orderedOutputs_ x orderedInputs_, while
+    // the weights are stepped so (deltas_ is then behind it).
+    FloatBlock orderedDeltas_;
+    bool deltasOrdered_ = false;
+    std::int32_t orderedOutputs_ = 0, orderedInputs_ = 0;
 };
 
 // mu[k] := G/(P - G) clipped to the momentum rate (0 when P = G = 0);

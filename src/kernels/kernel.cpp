@@ -72,6 +72,7 @@ void NKernel::Unlink(NKernel& sender, NKernel& receiver) {
 }
 
 void NKernel::sanitizeParameters() {
+    settle();
     for (float& p : parameters_)
         if (!std::isfinite(p)) p = 0.0f;
     notifyWeights();
@@ -95,6 +96,7 @@ bool NKernel::setParameterCount(std::int64_t n) {
 }
 
 void NKernel::jog() {
+    settle();
     UniformGenerator& u = ProcessGenerator();
     for (float& p : parameters_)
         p = static_cast<float>(double{p} + double{u.NextUniform()} * double{randomRange});
@@ -102,6 +104,7 @@ void NKernel::jog() {
 }
 
 void NKernel::randomize() {
+    settle();
     UniformGenerator& u = ProcessGenerator();
     for (float& p : parameters_)
         p = static_cast<float>(double{u.NextUniform()} * double{randomRange});
@@ -120,6 +123,8 @@ void NKernel::setActivityAccess(NFrameSink* access) {
 }
 
 void NKernel::setWeightsAccess(NFrameSink* access) {
+    // A new reader may look at the block as soon as it is described.
+    settle();
     weightsAccess_ = access;
     notifyWeights();
 }

@@ -114,8 +114,10 @@ public:
         return parameters_;
     }
     // A backward dual may hold a sample's gradient terms aside, for a learning
-    // rule to use in its step without the gradients ever being stored; every
-    // reader of the parameters, and the sample's end, sees them added first.
+    // rule to use in its step without the gradients ever being stored, and a
+    // synapse its weights in the packed order while a rule steps them so;
+    // every reader of the parameters, and the sample's end, sees them settled
+    // into the parameters first.
     void settle() const {
         if (held_) const_cast<NKernel*>(this)->settleHeld();
     }
@@ -133,6 +135,15 @@ public:
         return nullptr;
     }
     virtual void packedUpdated() { weightsUpdated(); }
+    // Or, while nobody has read these weights row by row for a while and
+    // nobody watches them, the rule may step them in the packed order alone
+    // (ToPackedOrder), which the product then reads: where they are in that
+    // order, else null. The rule then calls orderedUpdated; the rows are
+    // made again when read.
+    virtual float* orderedInStep(std::int32_t /*outputs*/, std::int32_t /*inputs*/) {
+        return nullptr;
+    }
+    virtual void orderedUpdated() {}
     // Changes whenever the weights may have changed.
     std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }

@@ -119,7 +119,7 @@ const SimdPath kPlainPath{"plain",         1,           1,
                           0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
                           MomentumStep,    MomentumOuter,
-                          nullptr};
+                          nullptr,         nullptr,     nullptr};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};
@@ -177,6 +177,33 @@ void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std
         path.packGroup(w + std::int64_t{j0} * inputs, std::min(width, outputs - j0), width, inputs,
                        room, packed);
         packed += std::int64_t{room} * inputs;
+    }
+}
+
+std::int64_t PackedOrderSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs) {
+    std::int64_t size = 0;
+    for (std::int32_t j = 0; j < outputs; j += path.lanes * path.groupVectors)
+        size += std::int64_t{GroupWidth(path, outputs, j)} * inputs;
+    return size;
+}
+
+void ToPackedOrder(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                   float* ordered) {
+    for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
+        const std::int32_t width = GroupWidth(path, outputs, j0);
+        for (std::int32_t i = 0; i < inputs; ++i)
+            for (std::int32_t k = 0; k < width; ++k)
+                *ordered++ = j0 + k < outputs ? w[std::int64_t{j0 + k} * inputs + i] : 0.0f;
+    }
+}
+
+void FromPackedOrder(const SimdPath& path, const float* ordered, std::int32_t outputs,
+                     std::int32_t inputs, float* w) {
+    for (std::int32_t j0 = 0; j0 < outputs; j0 += path.lanes * path.groupVectors) {
+        const std::int32_t width = GroupWidth(path, outputs, j0);
+        for (std::int32_t i = 0; i < inputs; ++i, ordered += width)
+            for (std::int32_t k = 0; k < width && j0 + k < outputs; ++k)
+                w[std::int64_t{j0 + k} * inputs + i] = ordered[k];
     }
 }
 

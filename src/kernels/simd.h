@@ -11,6 +11,8 @@ namespace velmora {
 
 // (packed weights, x, a, outputs, inputs); see SimdPath::accumulatePacked.
 using PackedProductFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
+// (weights in the packed order, x, a, outputs, inputs); see SimdPath::accumulateOrdered.
+using OrderedProductFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
 // (W from the group's first row, valid, width, inputs, room, packed); see SimdPath::packGroup.
 using PackGroupFn = void (*)(const float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -70,6 +72,14 @@ struct SimdPath {
     // layout for this path) a few rows at a time, while they are at hand;
     // null where the path has no such pass.
     MomentumOuterPackedFn momentumOuterPacked;
+    // momentumOuter on w and Delta kept in the packed order (ToPackedOrder)
+    // instead of row by row: each input's weights of a group are at hand
+    // side by side, nothing is transposed. The padding past the last output
+    // stays 0. Null on the plain path.
+    MomentumOuterFn momentumPackedOrder;
+    // accumulatePacked on the weights in the packed order (floats); null on
+    // the plain path.
+    OrderedProductFn accumulateOrdered;
 };
 
 const SimdPath& PlainPath();
@@ -84,6 +94,15 @@ std::int64_t PackedSize(const SimdPath& path, std::int32_t outputs, std::int32_t
 // packed must hold PackedSize floats.
 void PackWeights(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
                  double* packed);
+
+// One float per weight in the order of the packed copy: group after group,
+// input after input, the group's outputs up to its width (zeros past the
+// last output). Row by row on the plain path.
+std::int64_t PackedOrderSize(const SimdPath& path, std::int32_t outputs, std::int32_t inputs);
+void ToPackedOrder(const SimdPath& path, const float* w, std::int32_t outputs, std::int32_t inputs,
+                   float* ordered);
+void FromPackedOrder(const SimdPath& path, const float* ordered, std::int32_t outputs,
+                     std::int32_t inputs, float* w);
 
 // The plain product straight from W, row by row (the reference of every path).
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "kernels/simd.h"
 #include "kernels/simd_constants.h"
@@ -115,11 +116,20 @@ HWY_INLINE void StoreOutputs(const VF acc[Vectors], std::int32_t valid, float* a
 #endif
 }
 
-// `Vectors` vectors of outputs from a; w is their packed block, one vector
-// per input after another. Each step waits for the previous one's two
-// conversions: quick enough when many vectors share the wait.
-template <int Vectors>
-HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+// A vector of weights: packed doubles as they lie, or floats widened (exactly).
+HWY_INLINE V Weights(const double* w) {
+    return hn::LoadU(D(), w);
+}
+HWY_INLINE V Weights(const float* w) {
+    return hn::PromoteTo(D(), hn::LoadU(DF(), w));
+}
+
+// `Vectors` vectors of outputs from a; w is their block, one vector per
+// input after another (packed doubles, or floats in the packed order). Each
+// step waits for the previous one's two conversions: quick enough when many
+// vectors share the wait.
+template <int Vectors, class W>
+HWY_NOINLINE void Block(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
                         float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
     const D d;
     const DF df;
@@ -130,10 +140,26 @@ HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT 
         const V xi = hn::Set(d, static_cast<double>(x[i]));
         // Unrolled at any optimisation level, so that the sums stay in registers.
 #pragma GCC unroll 16
-        for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], hn::LoadU(d, w + v * n), xi);
+        for (int v = 0; v < Vectors; ++v) acc[v] = Step(acc[v], Weights(w + v * n), xi);
         w += Vectors * n;
     }
     StoreOutputs<Vectors>(acc, valid, a);
+}
+
+// Where a few vectors' weights of input i lie for the plain step (WideAt)
+// and for the fused one (FloatsAt): in the packed copy, each input's doubles
+// and then the same weights as floats; in the packed order, the floats alone.
+HWY_INLINE const double* WideAt(const double* w, std::size_t width, std::int32_t i) {
+    return w + i * (width + (width + 1) / 2);
+}
+HWY_INLINE const float* FloatsAt(const double* w, std::size_t width, std::int32_t i) {
+    return reinterpret_cast<const float*>(WideAt(w, width, i) + width);
+}
+HWY_INLINE const float* WideAt(const float* w, std::size_t width, std::int32_t i) {
+    return w + i * width;
+}
+HWY_INLINE const float* FloatsAt(const float* w, std::size_t width, std::int32_t i) {
+    return w + i * width;
 }
 
 // As Block for few vectors, whose sums would wait on the conversions at every
@@ -142,15 +168,13 @@ HWY_NOINLINE void Block(const double* HWY_RESTRICT w, const float* HWY_RESTRICT 
 // chain, each step is redone as the plain loop does it from the same value;
 // the two differ only where the double rounding lands on a float tie, and
 // then the block is summed again the plain way.
-template <int Vectors>
-HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+template <int Vectors, class W>
+HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
                            float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
     const D d;
     const DF df;
     const hn::RebindToUnsigned<DF> du;
-    const std::size_t n = hn::Lanes(df);
-    // Each input's doubles, then the same weights as floats.
-    const std::size_t room = Vectors * n + (Vectors * n + 1) / 2;
+    const std::size_t n = hn::Lanes(df), width = Vectors * n;
     VF acc[Vectors];
     LoadOutputs<Vectors>(a, valid, acc);
     auto differ = hn::Zero(du);
@@ -162,13 +186,13 @@ HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRI
         const std::int32_t count = std::min(kStretch, inputs - from);
         for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
         for (std::int32_t k = 0; k < count; ++k) {
-            const double* wd = w + (from + k) * room;
-            const float* wf = reinterpret_cast<const float*>(wd + Vectors * n);
+            const auto* wd = WideAt(w, width, from + k);
+            const float* wf = FloatsAt(w, width, from + k);
             const VF xf = hn::Set(df, x[from + k]);
             const V xd = hn::Set(d, wide[k]);
 #pragma GCC unroll 16
             for (int v = 0; v < Vectors; ++v) {
-                const VF plain = Step(acc[v], hn::LoadU(d, wd + v * n), xd);
+                const VF plain = Step(acc[v], Weights(wd + v * n), xd);
                 acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
                 differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
             }
@@ -180,28 +204,31 @@ HWY_NOINLINE void FewBlock(const double* HWY_RESTRICT w, const float* HWY_RESTRI
         for (std::int32_t i = 0; i < inputs; ++i) {
             const V xd = hn::Set(d, static_cast<double>(x[i]));
             for (int v = 0; v < Vectors; ++v)
-                acc[v] = Step(acc[v], hn::LoadU(d, w + i * room + v * n), xd);
+                acc[v] = Step(acc[v], Weights(WideAt(w, width, i) + v * n), xd);
         }
     }
     StoreOutputs<Vectors>(acc, valid, a);
 }
 
-using BlockFn = void (*)(const double*, const float*, float*, std::int32_t, std::int32_t);
+template <class W>
+using BlockFn = void (*)(const W*, const float*, float*, std::int32_t, std::int32_t);
 
-template <int Vectors>
-constexpr BlockFn Pick() {
+template <int Vectors, class W>
+constexpr BlockFn<W> Pick() {
     if constexpr (Vectors <= kFewVectors)
-        return FewBlock<Vectors>;
+        return FewBlock<Vectors, W>;
     else
-        return Block<Vectors>;
+        return Block<Vectors, W>;
 }
 
-void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t outputs,
+// The groups of the packed copy (doubles) or of the packed order (floats).
+template <class W>
+void AccumulateGroups(const W* w, const float* x, float* a, std::int32_t outputs,
                       std::int32_t inputs) {
-    static constexpr BlockFn kBlocks[] = {Pick<1>(),  Pick<2>(),  Pick<3>(),  Pick<4>(),
-                                          Pick<5>(),  Pick<6>(),  Pick<7>(),  Pick<8>(),
-                                          Pick<9>(),  Pick<10>(), Pick<11>(), Pick<12>(),
-                                          Pick<13>(), Pick<14>(), Pick<15>(), Pick<16>()};
+    static constexpr BlockFn<W> kBlocks[] = {
+        Pick<1, W>(),  Pick<2, W>(),  Pick<3, W>(),  Pick<4, W>(),  Pick<5, W>(),  Pick<6, W>(),
+        Pick<7, W>(),  Pick<8, W>(),  Pick<9, W>(),  Pick<10, W>(), Pick<11, W>(), Pick<12, W>(),
+        Pick<13, W>(), Pick<14, W>(), Pick<15, W>(), Pick<16, W>()};
     static_assert(std::size(kBlocks) >= kGroup);
     const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
     for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
@@ -209,8 +236,19 @@ void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t ou
         const std::int32_t vectors = (valid + n - 1) / n;
         kBlocks[vectors - 1](w, x, a + j, inputs, valid);
         const std::int32_t width = vectors * n;
-        w += std::int64_t{vectors <= kFewVectors ? width + (width + 1) / 2 : width} * inputs;
+        const bool withFloats = std::is_same_v<W, double> && vectors <= kFewVectors;
+        w += std::int64_t{withFloats ? width + (width + 1) / 2 : width} * inputs;
     }
+}
+
+void AccumulatePacked(const double* w, const float* x, float* a, std::int32_t outputs,
+                      std::int32_t inputs) {
+    AccumulateGroups(w, x, a, outputs, inputs);
+}
+
+void AccumulateOrdered(const float* w, const float* x, float* a, std::int32_t outputs,
+                       std::int32_t inputs) {
+    AccumulateGroups(w, x, a, outputs, inputs);
 }
 
 // Whether this target transposes a square of floats in registers (four or
@@ -737,6 +775,56 @@ void MomentumOuterPackedVector(float* w, float* delta, const float* x, const flo
     }
 }
 
+// The step on w and Delta kept in the packed order: each input's weights of
+// a group lie side by side, so each vector is stepped and stored where it
+// lies, with nothing to transpose. The padding's gradient is masked to 0 (x
+// may be NaN). The sums of an input are checked together, as the squares
+// above; a group with one that is not finite is mended afterwards.
+void MomentumPackedOrderVector(float* w, float* delta, const float* x, const float* d, float mu,
+                               float eta, std::int32_t outputs, std::int32_t inputs) {
+    const D dd;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
+    HWY_ALIGN float dj[kGroup * kMaxFloatLanes];
+    for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n) {
+        const std::int32_t valid = std::min(outputs - j0, kGroup * n);
+        const std::int32_t vectors = (valid + n - 1) / n, width = vectors * n, last = width - n;
+        std::copy_n(d + j0, valid, dj);
+        std::fill(dj + valid, dj + width, 0.0f);
+        const VF padding = hn::VecFromMask(df, hn::FirstN(df, Within(valid, vectors - 1, n)));
+        VF unfinished = hn::Zero(df);
+        for (std::int32_t i = 0; i < inputs; ++i) {
+            const VF xi = hn::Set(df, x[i]);
+            float* wi = w + std::int64_t{i} * width;
+            float* deltai = delta + std::int64_t{i} * width;
+            const auto step = [&](std::int32_t k, VF g) HWY_ATTR {
+                const VF sum = MomentumSum(wi + k, deltai + k, g, vmu, veta);
+                hn::StoreU(sum, df, wi + k);
+                return sum;
+            };
+            const auto gradient = [&](std::int32_t k) HWY_ATTR {
+                return HeldGradient(xi, hn::Load(df, dj + k));
+            };
+            // Two sums a turn, so that the checks do not wait on each other.
+            VF even = hn::Zero(df), odd = hn::Zero(df);
+            std::int32_t k = 0;
+            for (; k + n < last; k += 2 * n) {
+                even = hn::Add(even, step(k, gradient(k)));
+                odd = hn::Add(odd, step(k + n, gradient(k + n)));
+            }
+            if (k < last) even = hn::Add(even, step(k, gradient(k)));
+            odd = hn::Add(odd, step(last, hn::And(gradient(last), padding)));
+            unfinished = hn::MulAdd(hn::Add(even, odd), hn::Zero(df), unfinished);
+        }
+        if (HWY_UNLIKELY(!hn::AllTrue(df, hn::Eq(unfinished, unfinished))))
+            for (float* v = w; v < w + std::int64_t{width} * inputs; ++v)
+                if (!std::isfinite(*v)) *v = 0.0f;
+        w += std::int64_t{width} * inputs;
+        delta += std::int64_t{width} * inputs;
+    }
+}
+
 const SimdPath* ThisPath() {
     static const SimdPath path{hwy::TargetName(HWY_TARGET),
                                static_cast<std::int32_t>(hn::Lanes(DF())),
@@ -750,7 +838,9 @@ const SimdPath* ThisPath() {
                                AccumulateOuterVector,
                                MomentumStepVector,
                                MomentumOuterVector,
-                               kTransposes ? MomentumOuterPackedVector : nullptr};
+                               kTransposes ? MomentumOuterPackedVector : nullptr,
+                               MomentumPackedOrderVector,
+                               AccumulateOrdered};
     return &path;
 }
 

@@ -11,8 +11,13 @@ void NFullSynapseKernel::compute() {
     const float* x = currentFrame();
     float* a = outputAxon()->currentFrame();
     if (!x || !a) return;
+    const SimdPath& path = ChosenPath();
+    if (held_ && orderedOutputs_ == inputCount_ && orderedInputs_ == peCount_) {
+        path.accumulateOrdered(ordered_.data(), x, a, inputCount_, peCount_);
+        return;
+    }
     if (!packedCurrent()) pack();
-    ChosenPath().accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
+    path.accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
 }
 
 void NFullSynapseKernel::notifyWeights() {
@@ -23,8 +28,11 @@ void NFullSynapseKernel::notifyWeights() {
 // The product gathering its weights from W instead of packing them after
 // every on-line update was measured and dropped (on AVX-512 two thirds of the
 // on-line rate on 64-256-10). The Momentum rule on held gradient terms packs
-// each square of rows it has just stepped, from registers (packedInStep).
+// each square of rows it has just stepped, from registers (packedInStep), or
+// steps a layer whose rows nobody reads in the packed order alone
+// (orderedInStep), which the product then reads, with nothing to pack.
 void NFullSynapseKernel::weightsUpdated() {
+    settle();
     const bool inStep = packedCurrent();
     NSynapseKernel::weightsUpdated();
     if (!inStep) return;
@@ -41,7 +49,40 @@ void NFullSynapseKernel::packedUpdated() {
     packedVersion_ = weightsVersion_;
 }
 
+float* NFullSynapseKernel::orderedInStep(std::int32_t outputs, std::int32_t inputs) {
+    if (held_) return outputs == orderedOutputs_ && inputs == orderedInputs_ ? ordered_.data() : nullptr;
+    const SimdPath& path = ChosenPath();
+    if (!path.momentumPackedOrder || !path.accumulateOrdered || !packedInStep(outputs, inputs) ||
+        (weightsAccess_ && weightsAccess_->WantsFrames()))
+        return nullptr;
+    if (rowSteps_ > 0) {
+        --rowSteps_;
+        return nullptr;
+    }
+    const std::int64_t size = PackedOrderSize(path, outputs, inputs);
+    if (std::ssize(ordered_) != size && !AllocateZeroed(ordered_, size)) return nullptr;
+    ToPackedOrder(path, parameters_.data(), outputs, inputs, ordered_.data());
+    orderedOutputs_ = outputs;
+    orderedInputs_ = inputs;
+    return ordered_.data();
+}
+
+void NFullSynapseKernel::orderedUpdated() {
+    ++weightsVersion_;
+    held_ = true;
+}
+
+// The packed copy is made again when the product next needs it.
+void NFullSynapseKernel::settleHeld() {
+    held_ = false;
+    rowSteps_ = kRowSteps;
+    if (std::int64_t{orderedOutputs_} * orderedInputs_ == parameterCount())
+        FromPackedOrder(ChosenPath(), ordered_.data(), orderedOutputs_, orderedInputs_,
+                        parameters_.data());
+}
+
 void NFullSynapseKernel::pack() {
+    settle();
     const SimdPath& path = ChosenPath();
     packed_.resize(static_cast<std::size_t>(PackedSize(path, inputCount_, peCount_)));
     PackWeights(path, parameters_.data(), inputCount_, peCount_, packed_.data());

@@ -25,6 +25,17 @@ public:
     void weightsUpdated() override;
     double* packedInStep(std::int32_t outputs, std::int32_t inputs) override;
     void packedUpdated() override;
+    float* orderedInStep(std::int32_t outputs, std::int32_t inputs) override;
+    void orderedUpdated() override;
+
+    // Once the rows were read while the weights were in the packed order, so
+    // many steps run in row order before that order is tried again: a reader
+    // every sample (a backward product) costs one reordering per so many.
+    static constexpr std::int32_t kRowSteps = 256;
+
+protected:
+    // The rows made from the weights in the packed order.
+    void settleHeld() override;
 
 private:
     bool packedCurrent() const {
@@ -39,6 +50,13 @@ private:
     std::uint64_t packedVersion_ = ~std::uint64_t{0};
     std::int32_t packedOutputs_ = -1;
     std::int32_t packedInputs_ = -1;
+    // The weights in the packed order of orderedOutputs_ x orderedInputs_,
+    // when a rule steps them so: held_ then says that the rows and the
+    // packed copy are behind them.
+    FloatBlock ordered_;
+    std::int32_t orderedOutputs_ = 0;
+    std::int32_t orderedInputs_ = 0;
+    std::int32_t rowSteps_ = 0;  // row-order steps left before trying the packed order
 };
 
 // The targets of one source PE, ascending and without duplicates.

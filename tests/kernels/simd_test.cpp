@@ -36,9 +36,20 @@ std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
     return v;
 }
 
+// The path's product from the weights in the packed order, where it has one.
+bool AccumulateOrderedOn(const SimdPath& path, const std::vector<float>& w, const float* x,
+                         float* a, std::int32_t outputs, std::int32_t inputs) {
+    if (!path.accumulateOrdered) return false;
+    std::vector<float> ordered(std::size_t(PackedOrderSize(path, outputs, inputs)));
+    ToPackedOrder(path, w.data(), outputs, inputs, ordered.data());
+    path.accumulateOrdered(ordered.data(), x, a, outputs, inputs);
+    return true;
+}
+
 // Output counts 1 to 130 cover every remainder of the vector widths and more
 // than one whole group on every path (the widest holds 128 outputs); the input counts cover a
-// single input, odd counts, whole tiles and tails after them.
+// single input, odd counts, whole tiles and tails after them. The same from
+// the weights in the packed order.
 TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
     std::vector<double> scratch;
     for (const std::int32_t inputs : {1, 3, 8, 13, 64, 67}) {
@@ -54,6 +65,10 @@ TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
                 AccumulateProductOn(*path, w.data(), x.data(), a.data(), outputs, inputs, scratch);
                 ASSERT_EQ(Bits(a), Bits(plain))
                     << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+                a = start;
+                if (AccumulateOrderedOn(*path, w, x.data(), a.data(), outputs, inputs))
+                    ASSERT_EQ(Bits(a), Bits(plain)) << path->name << " in the packed order, "
+                                                    << outputs << " outputs, " << inputs << " inputs";
             }
         }
     }
@@ -98,6 +113,10 @@ TEST(SimdPaths, ProductRoundsToDoubleFirstWhereThatLandsOnATie) {
                                     scratch);
                 EXPECT_EQ(Bits(a), Bits(plain))
                     << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
+                a = start;
+                if (AccumulateOrderedOn(*path, weights, xs.data(), a.data(), outputs, inputs))
+                    EXPECT_EQ(Bits(a), Bits(plain)) << path->name << " in the packed order, "
+                                                    << outputs << " outputs, " << inputs << " inputs";
             }
         }
     }
@@ -224,7 +243,7 @@ TEST(SimdPaths, MomentumStepMatchesThePlainLoopForEveryLength) {
 // a weight driven past the largest float and a NaN input. Where a path also
 // packs the new weights in the same pass, its packed copy is the one
 // PackWeights makes of them (output counts past one group and its few-vector
-// form on every path).
+// form on every path). The same in the packed order, where a path steps so.
 TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) {
     constexpr float kHuge = std::numeric_limits<float>::max();
     for (const std::int32_t outputs : {1, 2, 3, 10, 33, 130}) {
@@ -250,18 +269,35 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
                                     outputs, inputs);
                 ASSERT_EQ(Bits(pw), Bits(w)) << path->name << ", " << outputs << "x" << inputs;
                 ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << ", " << outputs << "x" << inputs;
-                if (!path->momentumOuterPacked) continue;
                 const auto packedSize = std::size_t(PackedSize(*path, outputs, inputs));
                 std::vector<double> want(packedSize), got(packedSize, -1.0);
                 PackWeights(*path, w.data(), outputs, inputs, want.data());
-                pw = w0;
-                pdelta = delta0;
-                path->momentumOuterPacked(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f, 0.01f,
-                                          outputs, inputs, got.data());
-                ASSERT_EQ(Bits(pw), Bits(w)) << path->name << " packing, " << outputs << "x" << inputs;
-                ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << " packing, " << outputs << "x" << inputs;
-                ASSERT_EQ(0, std::memcmp(got.data(), want.data(), packedSize * sizeof(double)))
-                    << path->name << " packing, " << outputs << "x" << inputs;
+                if (path->momentumOuterPacked) {
+                    pw = w0;
+                    pdelta = delta0;
+                    path->momentumOuterPacked(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f,
+                                              0.01f, outputs, inputs, got.data());
+                    ASSERT_EQ(Bits(pw), Bits(w)) << path->name << " packing, " << outputs << "x" << inputs;
+                    ASSERT_EQ(Bits(pdelta), Bits(delta)) << path->name << " packing, " << outputs << "x" << inputs;
+                    ASSERT_EQ(0, std::memcmp(got.data(), want.data(), packedSize * sizeof(double)))
+                        << path->name << " packing, " << outputs << "x" << inputs;
+                }
+                if (!path->momentumPackedOrder) continue;
+                // In the packed order, padding included, and back row by row.
+                const auto orderSize = std::size_t(PackedOrderSize(*path, outputs, inputs));
+                std::vector<float> ow(orderSize), odelta(orderSize), wantW(orderSize),
+                    wantDelta(orderSize);
+                ToPackedOrder(*path, w0.data(), outputs, inputs, ow.data());
+                ToPackedOrder(*path, delta0.data(), outputs, inputs, odelta.data());
+                ToPackedOrder(*path, w.data(), outputs, inputs, wantW.data());
+                ToPackedOrder(*path, delta.data(), outputs, inputs, wantDelta.data());
+                path->momentumPackedOrder(ow.data(), odelta.data(), x.data(), d.data(), 0.7f, 0.01f,
+                                          outputs, inputs);
+                ASSERT_EQ(Bits(ow), Bits(wantW)) << path->name << " in order, " << outputs << "x" << inputs;
+                ASSERT_EQ(Bits(odelta), Bits(wantDelta)) << path->name << " in order, " << outputs << "x" << inputs;
+                std::vector<float> rows(size, -1.0f);
+                FromPackedOrder(*path, ow.data(), outputs, inputs, rows.data());
+                ASSERT_EQ(Bits(rows), Bits(w)) << path->name << " back in rows, " << outputs << "x" << inputs;
             }
         }
     }

@@ -2,12 +2,17 @@
 // user can check by hand, and the faults mended in the criteria and quickprop.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <span>
 
 #include "kernels/back_kernels.h"
 #include "kernels/criterion_kernels.h"
 #include "kernels/gradient_rules.h"
+#include "kernels/simd.h"
+#include "kernels/synapse_kernels.h"
 #include "learning/learning_board.h"
 
 namespace velmora {
@@ -89,9 +94,9 @@ TEST(BackAxonKernels, TheDualFollowsEveryResizeAndOutlivesItsForwardKernel) {
 // Forward axons A (3 PEs) -> full synapse -> B (2 PEs); the duals the other way.
 template <class Dual>
 struct FullPair {
-    FullPair() {
-        a.setSize(3);
-        b.setSize(2);
+    explicit FullPair(std::int32_t inputs = 3, std::int32_t outputs = 2) {
+        a.setSize(inputs);
+        b.setSize(outputs);
         s.addInput(a);
         s.addOutput(b);
         a.setFollower(&da);
@@ -189,6 +194,72 @@ TEST(BackSynapseKernels, GradientsHeldAsideGiveTheWeightsOfStoredOnes) {
                                storedRule.deltas().begin()));
     }
     EXPECT_NE(std::as_const(held.s).parameters()[0], w0[0]) << "the weights moved";
+}
+
+std::vector<float> Values(std::int32_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<float> v(static_cast<std::size_t>(n));
+    for (float& f : v) f = u(rng);
+    return v;
+}
+
+// A first layer stepped on-line, nobody reading its weights row by row, is
+// stepped in the packed order, where its product reads them. Against the same
+// layer kept in row order by a watcher: the same outputs every sample, and
+// the same weights and Deltas for every reader, whether it reads while the
+// rows wait, writes new weights then, or comes back after the rows were read.
+TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderReadAsRows) {
+    constexpr std::int32_t kIn = 20, kOut = 37;
+    struct Peek : ReadSink {
+        bool WantsFrames() const override { return false; }
+        void DescribeBlock(const float* b, std::int32_t, std::int32_t) override { block = b; }
+        const float* block = nullptr;
+    } peek;
+    ReadSink watcher;
+    FullPair<NBackFullSynapseKernel> ordered(kIn, kOut), rows(kIn, kOut);
+    ordered.s.setWeightsAccess(&peek);
+    rows.s.setWeightsAccess(&watcher);
+    NMomentumRule orderedRule, rowsRule;
+    orderedRule.attach(&ordered.ds);
+    rowsRule.attach(&rows.ds);
+    for (auto* p : {&ordered, &rows}) p->s.setParameters(Values(kIn * kOut, 1));
+    const auto same = [](std::span<const float> a, std::span<const float> b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](float u, float v) {
+            return std::bit_cast<std::uint32_t>(u) == std::bit_cast<std::uint32_t>(v);
+        });
+    };
+    const bool vectorPath = ChosenPath().momentumPackedOrder != nullptr;
+    constexpr int kRestart = NFullSynapseKernel::kRowSteps + 8;
+    for (int k = 0; k < kRestart + 12; ++k) {
+        const std::vector<float> x = Values(kIn, k + 2), delta = Values(kOut, k + 500);
+        for (auto* p : {&ordered, &rows}) {
+            std::copy(x.begin(), x.end(), p->s.currentFrame());
+            std::fill(p->b.currentFrame(), p->b.currentFrame() + kOut, 0.0f);
+            p->s.compute();
+        }
+        ASSERT_TRUE(same({ordered.b.currentFrame(), kOut}, {rows.b.currentFrame(), kOut}))
+            << "outputs of sample " << k;
+        for (auto* p : {&ordered, &rows}) {
+            std::copy(delta.begin(), delta.end(), p->db.currentFrame());
+            p->ds.compute();
+        }
+        orderedRule.update(ordered.s);
+        rowsRule.update(rows.s);
+        if (k == 3) {
+            if (vectorPath) EXPECT_EQ(peek.block[0], Values(kIn * kOut, 1)[0]) << "the rows wait";
+            EXPECT_TRUE(same(std::as_const(ordered.s).parameters(), std::as_const(rows.s).parameters()));
+            EXPECT_TRUE(same(orderedRule.deltas(), rowsRule.deltas()));
+        }
+        if (k == kRestart) {
+            // Back in the packed order by now: new weights replace the ones stepped there.
+            if (vectorPath) EXPECT_NE(peek.block[0], std::as_const(rows.s).parameters()[0]);
+            for (auto* p : {&ordered, &rows}) p->s.setParameters(Values(kIn * kOut, 7));
+        }
+    }
+    EXPECT_TRUE(same(std::as_const(ordered.s).parameters(), std::as_const(rows.s).parameters()));
+    EXPECT_TRUE(same(orderedRule.deltas(), rowsRule.deltas()));
+    EXPECT_NE(std::as_const(ordered.s).parameters()[0], Values(kIn * kOut, 7)[0]) << "stepped";
 }
 
 struct CriterionCase {
