@@ -167,6 +167,10 @@ std::int64_t NBackFullSynapseKernel::weightCount() const {
     return forward() ? forward()->parameterCount() : 0;
 }
 
+bool NBackFullSynapseKernel::readsLeaderWeights() const {
+    return outputAxon() && outputAxon()->framesRead();
+}
+
 void NBackFullSynapseKernel::compute() {
     if (!matchesForward()) return;
     // Each d[i] and G[j][i] is a sum of its own: the path keeps each one's

@@ -115,6 +115,8 @@ public:
     void randomize() override;
     bool takeHeld(NHeldOuter& out) override;
     void gradientsCleared() override { clearVersion_ = weightsVersion_; }
+    // The backward product, when anything reads the errors it sums.
+    bool readsLeaderWeights() const override;
 
 protected:
     void settleHeld() override;

@@ -144,6 +144,8 @@ public:
         return nullptr;
     }
     virtual void orderedUpdated() {}
+    // Whether this dual reads its leader's weights row by row every sample.
+    virtual bool readsLeaderWeights() const { return false; }
     // Changes whenever the weights may have changed.
     std::uint64_t weightsVersion() const { return weightsVersion_; }
     std::int32_t parameterCount() const { return static_cast<std::int32_t>(parameters_.size()); }

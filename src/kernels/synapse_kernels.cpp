@@ -53,7 +53,8 @@ float* NFullSynapseKernel::orderedInStep(std::int32_t outputs, std::int32_t inpu
     if (held_) return outputs == orderedOutputs_ && inputs == orderedInputs_ ? ordered_.data() : nullptr;
     const SimdPath& path = ChosenPath();
     if (!path.momentumPackedOrder || !path.accumulateOrdered || !packedInStep(outputs, inputs) ||
-        (weightsAccess_ && weightsAccess_->WantsFrames()))
+        (weightsAccess_ && weightsAccess_->WantsFrames()) ||
+        (follower() && follower()->readsLeaderWeights()))
         return nullptr;
     if (rowSteps_ > 0) {
         --rowSteps_;
