@@ -157,7 +157,12 @@ void NStreamInput::ReportFileError(const char* what, const char* where) {
 }
 
 bool NStreamInput::ReadSample() {
+#ifdef __GLIBC__
+    // Only the run's thread reads the stream while it runs: no lock per sample.
+    if (fread_unlocked(sampleBuffer_.data(), 4, channels, file_) == channels) return true;
+#else
     if (std::fread(sampleBuffer_.data(), 4, channels, file_) == channels) return true;
+#endif
     // A short read is an error, never stale data: nothing is injected.
     ReportFileError("Error could not read", "Accessing Data");
     std::clearerr(file_);
