@@ -28,6 +28,12 @@ void NSpatialAccess::SetName(std::string_view name) {
     std::memcpy(name_.data(), name.data(), std::min(name.size(), kNameBytes - 1));
 }
 
+// A reference read from a file is filled in here, past SetAttached.
+void NSpatialAccess::ResolveReferences(const IdentityIndex& index) {
+    NObject::ResolveReferences(index);
+    SetAttached(attached);
+}
+
 void NSpatialAccess::Serialize(Archive& ar) {
     NObject::Serialize(ar);
     // Nothing stands on an access point; children read under one would never come to life.
@@ -111,7 +117,7 @@ bool NSpatialAccess::Attach(std::string_view name, NAccess* access) {
     if (name != Name()) return false;
     // A point takes one component; a second one is refused, not swapped in.
     if (access && attached && attached != access) return false;
-    attached = access;
+    SetAttached(access);
     if (access) {
         access->SetRows(rows).SetCols(columns).SetAccessName(Name());
         access->PlaceAt(anchorX, anchorY, anchorFx, anchorFy);

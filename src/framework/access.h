@@ -26,7 +26,7 @@ public:
     NSpatialAccess(NEngine* owner, std::string_view name, std::int32_t position);
 
     NEngine* owner = nullptr;
-    NAccess* attached = nullptr;  // at most one component
+    NAccess* attached = nullptr;  // at most one component; set through SetAttached
     std::int32_t rows = 0;
     std::int32_t columns = 0;
     std::int32_t position = 0;  // anchor code 0 to 15: column = code mod 4, row = code div 4
@@ -44,8 +44,14 @@ public:
     void SetName(std::string_view name);
 
     void Serialize(Archive& ar) override;
+    void ResolveReferences(const IdentityIndex& index) override;
     void Describe(Description& out) const override;
 
+    // The point's frames are wanted exactly while a component is attached.
+    void SetAttached(NAccess* access) {
+        attached = access;
+        SetWantsFrames(access != nullptr);
+    }
     bool IsAvailableFor(const NAccess* access) const;
     // Attaches access (null detaches) when name is this point's name.
     bool Attach(std::string_view name, NAccess* access);
@@ -56,7 +62,6 @@ public:
 
     // --- NFrameSink: what the owner's kernel sees of this point ---
     std::string SinkName() const override { return Name(); }
-    bool WantsFrames() const override { return attached != nullptr; }
     void TakeFrame(const float* block) override { HandFrame(block); }
     void DescribeBlock(const float* block, std::int32_t rows, std::int32_t columns) override {
         DescribeData(block, rows, columns);

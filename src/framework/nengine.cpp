@@ -103,7 +103,7 @@ void NEngine::RepairReferences() {
         auto* point = static_cast<NSpatialAccess*>(o);
         NAccess* a = point->attached;
         if (a && (a->Parent() != this || a->accessName != point->Name() || !taken.insert(a).second))
-            point->attached = nullptr;
+            point->SetAttached(nullptr);
     }
 }
 
@@ -215,7 +215,7 @@ void NEngine::ForgetAccess(NAccess& access) {
     if (!accessPoints_) return;
     for (NObject* o : *accessPoints_)
         if (auto* point = static_cast<NSpatialAccess*>(o); point->attached == &access)
-            point->attached = nullptr;
+            point->SetAttached(nullptr);
 }
 
 void NEngine::ShowMessage(std::string_view text) {

@@ -11,8 +11,10 @@ class NFrameSink {
 public:
     // The name the sink is published under (a named vector attaches by it).
     virtual std::string SinkName() const = 0;
-    // Someone reads the frames; a sink nobody reads is not handed them per sample.
-    virtual bool WantsFrames() const = 0;
+    // Someone reads the frames; a sink nobody reads is not handed them per
+    // sample. Every kernel asks this of its sinks every sample: a flag the
+    // sink keeps, not a call.
+    bool WantsFrames() const { return wantsFrames_; }
     // Per sample: the block now holds the latest values (nothing is resized).
     virtual void TakeFrame(const float* block) = 0;
     // The kernel moved or resized the block.
@@ -20,6 +22,10 @@ public:
 
 protected:
     ~NFrameSink() = default;
+    void SetWantsFrames(bool wants) { wantsFrames_ = wants; }
+
+private:
+    bool wantsFrames_ = false;
 };
 
 }  // namespace velmora

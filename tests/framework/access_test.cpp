@@ -76,6 +76,33 @@ TEST(AccessPoints, ATakenPointIsOfferedToNobodyElse) {
     delete first;
 }
 
+// Kernels ask every point each sample whether anyone reads it: the answer
+// follows attaching, detaching, and a breadboard read back from its file.
+TEST(AccessPoints, APointIsReadExactlyWhileAComponentIsAttached) {
+    test::TempDir dir;
+    Doc d;
+    auto* soma = Place<TestAxon>(d.root(), 100, 500);
+    auto* probe = DropAt<TestProbe>(*soma, 25, 5);
+    EXPECT_TRUE(soma->FindAccessPoint("Activity")->WantsFrames());
+    EXPECT_FALSE(soma->FindAccessPoint("Weights")->WantsFrames());
+    ASSERT_EQ(d.doc.Save(dir.path / "board"), std::nullopt);
+
+    Doc e;
+    ASSERT_EQ(e.doc.Open(dir.path / "board"), std::nullopt);
+    auto* read = DynamicCast<TestAxon>(e.root().FindFirst([](NObject& o) {
+        return DynamicCast<TestAxon>(&o) ? &o : nullptr;
+    }));
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->FindAccessPoint("Activity")->attached, nullptr);
+    EXPECT_TRUE(read->FindAccessPoint("Activity")->WantsFrames()) << "read back";
+    EXPECT_FALSE(read->FindAccessPoint("Weights")->WantsFrames());
+
+    probe->Detach();
+    EXPECT_FALSE(soma->FindAccessPoint("Activity")->WantsFrames());
+    probe->Destroy();
+    delete probe;
+}
+
 TEST(AccessPoints, InjectorsAndReadersOnlyWhereThePointAllows) {
     Doc d;
     auto* engine = Place<NEngine>(d.root(), 100, 500);

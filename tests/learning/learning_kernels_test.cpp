@@ -21,8 +21,8 @@ namespace {
 // A sink that someone reads: the criterion sums its cost only then.
 class ReadSink : public NFrameSink {
 public:
+    explicit ReadSink(bool read = true) { SetWantsFrames(read); }
     std::string SinkName() const override { return "read"; }
-    bool WantsFrames() const override { return true; }
     void TakeFrame(const float* block) override { last = *block; }
     void DescribeBlock(const float*, std::int32_t, std::int32_t) override {}
     float last = -1.0f;
@@ -156,7 +156,7 @@ TEST(BackSynapseKernels, GradientsHeldAsideGiveTheWeightsOfStoredOnes) {
     ReadSink watcher;
     // Nobody reads it, so the dual may hold its terms aside; it shows where the gradients lie.
     struct Peek : ReadSink {
-        bool WantsFrames() const override { return false; }
+        Peek() : ReadSink(false) {}
         void DescribeBlock(const float* b, std::int32_t, std::int32_t) override { block = b; }
         const float* block = nullptr;
     } peek;
@@ -212,7 +212,7 @@ std::vector<float> Values(std::int32_t n, std::uint32_t seed) {
 TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderReadAsRows) {
     constexpr std::int32_t kIn = 20, kOut = 37;
     struct Peek : ReadSink {
-        bool WantsFrames() const override { return false; }
+        Peek() : ReadSink(false) {}
         void DescribeBlock(const float* b, std::int32_t, std::int32_t) override { block = b; }
         const float* block = nullptr;
     } peek;
