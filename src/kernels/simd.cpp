@@ -51,6 +51,14 @@ void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t 
     }
 }
 
+bool NormalMagnitudes(const float* v, std::int64_t n) {
+    // Without an early exit, so that the loop is vectorised.
+    bool normal = true;
+    for (std::int64_t k = 0; k < n; ++k)
+        normal &= (v[k] == 0.0f) | (std::fabs(v[k]) >= kNormalMagnitude);
+    return normal;
+}
+
 void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n) {
     for (std::int32_t k = 0; k < n; ++k) {
         delta[k] = static_cast<float>(double{delta[k]} * double{mu} + double{g[k]} * double{eta});
@@ -119,7 +127,8 @@ const SimdPath kPlainPath{"plain",         1,           1,
                           0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
                           MomentumStep,    MomentumOuter,
-                          nullptr,         nullptr,     nullptr};
+                          nullptr,         nullptr,     nullptr,
+                          nullptr};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};

@@ -80,7 +80,16 @@ struct SimdPath {
     // accumulatePacked on the weights in the packed order (floats); null on
     // the plain path.
     OrderedProductFn accumulateOrdered;
+    // accumulatePacked where the caller knows that every weight is 0 or at
+    // least kNormalMagnitude in size (NormalMagnitudes); null where the path
+    // has nothing quicker for that.
+    PackedProductFn accumulatePackedNormal;
 };
+// Where every weight and input is 0 or at least this in size, no sum of a
+// product lies below the normal floats unless it is exact in double.
+inline constexpr float kNormalMagnitude = 0x1p-60f;
+// Whether each of v is 0 or at least kNormalMagnitude in size (NaN is not).
+bool NormalMagnitudes(const float* v, std::int64_t n);
 
 const SimdPath& PlainPath();
 // Every path this processor can run, the plain one first.

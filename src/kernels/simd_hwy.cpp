@@ -162,19 +162,104 @@ HWY_INLINE const float* FloatsAt(const float* w, std::size_t width, std::int32_t
     return w + i * width;
 }
 
+// o | (a ^ b): one instruction where the processor has three-input logic.
+template <class VU>
+HWY_INLINE VU OrXor(VU o, VU a, VU b) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    if constexpr (sizeof(o.raw) == 32)
+        return VU{_mm256_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
+    else if constexpr (sizeof(o.raw) == 16)
+        return VU{_mm_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
+    else
+        return VU{_mm512_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
+#else
+    return hn::Or(o, hn::Xor(a, b));
+#endif
+}
+
 // As Block for few vectors, whose sums would wait on the conversions at every
 // step: the sums run in float with a fused step, which rounds once where the
 // plain loop rounds twice (to double, then to float). Beside them, off the
 // chain, each step is redone as the plain loop does it from the same value;
 // the two differ only where the double rounding lands on a float tie, and
 // then the block is summed again the plain way.
+// (Defined for the AVX-512 targets only, in each target's pass.)
+#undef VELMORA_PAIRED_FEW
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+#define VELMORA_PAIRED_FEW 1
+// FewBlock for an even number of vectors on AVX-512, with fewer conversions,
+// where every weight and input is 0 or at least kNormalMagnitude in size:
+// two vectors of floats sum as one full-width vector, and the plain step is
+// not rounded back to float but looked at. The two steps differ only where
+// the double sum is inexact and lies on a float tie: its 29 bits below
+// float's digits are 1 followed by zeros. (Below the normal floats the ties
+// lie elsewhere, but there every sum of such products is exact in double.)
+// A NaN result may carry another payload. Where either is seen the block
+// gives up (false) before storing, and FewBlock sums it as before.
 template <int Vectors, class W>
+HWY_INLINE bool PairedFewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
+                               float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
+    constexpr int kPairs = Vectors / 2;
+    constexpr std::int32_t kLanes = 16;
+    const std::size_t width = Vectors * 8;
+    const auto lanesOf = [=](int p) {
+        const std::int32_t left = std::clamp(valid - p * kLanes, 0, kLanes);
+        return static_cast<__mmask16>((1u << left) - 1u);
+    };
+    // Unmasked where whole: a masked store is not forwarded to the next load.
+    __m512 acc[kPairs];
+    for (int p = 0; p < kPairs; ++p)
+        acc[p] = lanesOf(p) == 0xFFFF ? _mm512_loadu_ps(a + p * kLanes)
+                                      : _mm512_maskz_loadu_ps(lanesOf(p), a + p * kLanes);
+    const __m512i below = _mm512_set1_epi64((std::int64_t{1} << 29) - 1);
+    const __m512i tie = _mm512_set1_epi64(std::int64_t{1} << 28);
+    // The least of (bits ^ tie) & below over every step: 0 where one was a tie.
+    __m512i least[2] = {_mm512_set1_epi64(-1), _mm512_set1_epi64(-1)};
+    for (std::int32_t i = 0; i < inputs; ++i) {
+        const auto* wd = WideAt(w, width, i);
+        const float* wf = FloatsAt(w, width, i);
+        const __m512 xf = _mm512_set1_ps(x[i]);
+        const __m512d xd = _mm512_set1_pd(x[i]);
+#pragma GCC unroll 8
+        for (int p = 0; p < kPairs; ++p) {
+            const __m512d low = _mm512_fmadd_pd(Weights(wd + p * kLanes).raw, xd,
+                                                _mm512_cvtps_pd(_mm512_castps512_ps256(acc[p])));
+            const __m512d high = _mm512_fmadd_pd(Weights(wd + p * kLanes + 8).raw, xd,
+                                                 _mm512_cvtps_pd(_mm512_extractf32x8_ps(acc[p], 1)));
+            // (bits ^ tie) & below in one instruction.
+            least[0] = _mm512_min_epu64(
+                least[0], _mm512_ternarylogic_epi64(_mm512_castpd_si512(low), tie, below, 0x28));
+            least[1] = _mm512_min_epu64(
+                least[1], _mm512_ternarylogic_epi64(_mm512_castpd_si512(high), tie, below, 0x28));
+            acc[p] = _mm512_fmadd_ps(_mm512_loadu_ps(wf + p * kLanes), xf, acc[p]);
+        }
+    }
+    __mmask16 nan = 0;
+    for (int p = 0; p < kPairs; ++p) nan |= _mm512_cmp_ps_mask(acc[p], acc[p], _CMP_UNORD_Q);
+    const __m512i ties = _mm512_min_epu64(least[0], least[1]);
+    if (nan != 0 || _mm512_cmpeq_epi64_mask(ties, _mm512_setzero_si512()) != 0) return false;
+    for (int p = 0; p < kPairs; ++p) {
+        if (lanesOf(p) == 0xFFFF)
+            _mm512_storeu_ps(a + p * kLanes, acc[p]);
+        else
+            _mm512_mask_storeu_ps(a + p * kLanes, lanesOf(p), acc[p]);
+    }
+    return true;
+}
+#endif
+
+template <int Vectors, class W, bool Normal>
 HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
                            float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
     const D d;
     const DF df;
     const hn::RebindToUnsigned<DF> du;
     const std::size_t n = hn::Lanes(df), width = Vectors * n;
+#ifdef VELMORA_PAIRED_FEW
+    if constexpr (Normal && Vectors % 2 == 0) {
+        if (PairedFewBlock<Vectors, W>(w, x, a, inputs, valid)) return;
+    }
+#endif
     VF acc[Vectors];
     LoadOutputs<Vectors>(a, valid, acc);
     auto differ = hn::Zero(du);
@@ -194,7 +279,7 @@ HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
             for (int v = 0; v < Vectors; ++v) {
                 const VF plain = Step(acc[v], Weights(wd + v * n), xd);
                 acc[v] = hn::MulAdd(hn::LoadU(df, wf + v * n), xf, acc[v]);
-                differ = hn::Or(differ, hn::Xor(hn::BitCast(du, plain), hn::BitCast(du, acc[v])));
+                differ = OrXor(differ, hn::BitCast(du, plain), hn::BitCast(du, acc[v]));
             }
         }
     }
@@ -213,22 +298,26 @@ HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
 template <class W>
 using BlockFn = void (*)(const W*, const float*, float*, std::int32_t, std::int32_t);
 
-template <int Vectors, class W>
+template <int Vectors, class W, bool Normal>
 constexpr BlockFn<W> Pick() {
     if constexpr (Vectors <= kFewVectors)
-        return FewBlock<Vectors, W>;
+        return FewBlock<Vectors, W, Normal>;
     else
         return Block<Vectors, W>;
 }
 
-// The groups of the packed copy (doubles) or of the packed order (floats).
-template <class W>
+// The groups of the packed copy (doubles) or of the packed order (floats);
+// Normal where every weight and input is 0 or at least kNormalMagnitude.
+template <class W, bool Normal = false>
 void AccumulateGroups(const W* w, const float* x, float* a, std::int32_t outputs,
                       std::int32_t inputs) {
     static constexpr BlockFn<W> kBlocks[] = {
-        Pick<1, W>(),  Pick<2, W>(),  Pick<3, W>(),  Pick<4, W>(),  Pick<5, W>(),  Pick<6, W>(),
-        Pick<7, W>(),  Pick<8, W>(),  Pick<9, W>(),  Pick<10, W>(), Pick<11, W>(), Pick<12, W>(),
-        Pick<13, W>(), Pick<14, W>(), Pick<15, W>(), Pick<16, W>()};
+        Pick<1, W, Normal>(),  Pick<2, W, Normal>(),  Pick<3, W, Normal>(),
+        Pick<4, W, Normal>(),  Pick<5, W, Normal>(),  Pick<6, W, Normal>(),
+        Pick<7, W, Normal>(),  Pick<8, W, Normal>(),  Pick<9, W, Normal>(),
+        Pick<10, W, Normal>(), Pick<11, W, Normal>(), Pick<12, W, Normal>(),
+        Pick<13, W, Normal>(), Pick<14, W, Normal>(), Pick<15, W, Normal>(),
+        Pick<16, W, Normal>()};
     static_assert(std::size(kBlocks) >= kGroup);
     const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
     for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
@@ -250,6 +339,31 @@ void AccumulateOrdered(const float* w, const float* x, float* a, std::int32_t ou
                        std::int32_t inputs) {
     AccumulateGroups(w, x, a, outputs, inputs);
 }
+
+#ifdef VELMORA_PAIRED_FEW
+// NormalMagnitudes a vector at a time.
+bool NormalInputs(const float* x, std::int32_t n) {
+    const hn::ScalableTag<float> df;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+    const auto least = hn::Set(df, kNormalMagnitude);
+    auto normal = hn::FirstN(df, lanes);
+    std::int32_t k = 0;
+    for (; k + lanes <= n; k += lanes) {
+        const auto v = hn::LoadU(df, x + k);
+        normal = hn::And(normal, hn::Or(hn::Eq(v, hn::Zero(df)), hn::Ge(hn::Abs(v), least)));
+    }
+    return hn::AllTrue(df, normal) && velmora::NormalMagnitudes(x + k, n - k);
+}
+
+// The weights vouched for by the caller, the inputs looked at here.
+void AccumulatePackedNormal(const double* w, const float* x, float* a, std::int32_t outputs,
+                            std::int32_t inputs) {
+    if (NormalInputs(x, inputs))
+        AccumulateGroups<double, true>(w, x, a, outputs, inputs);
+    else
+        AccumulateGroups(w, x, a, outputs, inputs);
+}
+#endif
 
 // Whether this target transposes a square of floats in registers (four or
 // eight lanes: AVX2 and AVX-512); the others pack four rows at a time.
@@ -840,7 +954,13 @@ const SimdPath* ThisPath() {
                                MomentumOuterVector,
                                kTransposes ? MomentumOuterPackedVector : nullptr,
                                MomentumPackedOrderVector,
-                               AccumulateOrdered};
+                               AccumulateOrdered,
+#ifdef VELMORA_PAIRED_FEW
+                               AccumulatePackedNormal
+#else
+                               nullptr
+#endif
+    };
     return &path;
 }
 

@@ -17,7 +17,10 @@ void NFullSynapseKernel::compute() {
         return;
     }
     if (!packedCurrent()) pack();
-    path.accumulatePacked(packed_.data(), x, a, inputCount_, peCount_);
+    const PackedProductFn product = packedNormal_ && path.accumulatePackedNormal
+                                        ? path.accumulatePackedNormal
+                                        : path.accumulatePacked;
+    product(packed_.data(), x, a, inputCount_, peCount_);
 }
 
 void NFullSynapseKernel::notifyWeights() {
@@ -38,6 +41,7 @@ void NFullSynapseKernel::weightsUpdated() {
     if (!inStep) return;
     PackWeights(ChosenPath(), parameters_.data(), inputCount_, peCount_, packed_.data());
     packedVersion_ = weightsVersion_;
+    packedNormal_ = false;
 }
 
 double* NFullSynapseKernel::packedInStep(std::int32_t outputs, std::int32_t inputs) {
@@ -47,6 +51,7 @@ double* NFullSynapseKernel::packedInStep(std::int32_t outputs, std::int32_t inpu
 void NFullSynapseKernel::packedUpdated() {
     NSynapseKernel::weightsUpdated();
     packedVersion_ = weightsVersion_;
+    packedNormal_ = false;
 }
 
 float* NFullSynapseKernel::orderedInStep(std::int32_t outputs, std::int32_t inputs) {
@@ -87,6 +92,7 @@ void NFullSynapseKernel::pack() {
     const SimdPath& path = ChosenPath();
     packed_.resize(static_cast<std::size_t>(PackedSize(path, inputCount_, peCount_)));
     PackWeights(path, parameters_.data(), inputCount_, peCount_, packed_.data());
+    packedNormal_ = NormalMagnitudes(parameters_.data(), std::int64_t{inputCount_} * peCount_);
     packedVersion_ = weightsVersion_;
     packedOutputs_ = inputCount_;
     packedInputs_ = peCount_;

@@ -50,6 +50,9 @@ private:
     std::uint64_t packedVersion_ = ~std::uint64_t{0};
     std::int32_t packedOutputs_ = -1;
     std::int32_t packedInputs_ = -1;
+    // Whether the packed copy holds NormalMagnitudes weights: known when
+    // packed here, not after a learning step wrote it.
+    bool packedNormal_ = false;
     // The weights in the packed order of orderedOutputs_ x orderedInputs_,
     // when a rule steps them so: held_ then says that the rows and the
     // packed copy are behind them.

@@ -46,6 +46,18 @@ bool AccumulateOrderedOn(const SimdPath& path, const std::vector<float>& w, cons
     return true;
 }
 
+// The path's product as the full synapse picks it: the version for weights
+// of normal size where they are so and the path has one.
+void AccumulateAsTheSynapse(const SimdPath& path, const std::vector<float>& w, const float* x,
+                            float* a, std::int32_t outputs, std::int32_t inputs,
+                            std::vector<double>& scratch) {
+    scratch.resize(std::size_t(PackedSize(path, outputs, inputs)));
+    PackWeights(path, w.data(), outputs, inputs, scratch.data());
+    const bool normal = path.accumulatePackedNormal && NormalMagnitudes(w.data(), std::ssize(w));
+    (normal ? path.accumulatePackedNormal : path.accumulatePacked)(scratch.data(), x, a, outputs,
+                                                                   inputs);
+}
+
 // Output counts 1 to 130 cover every remainder of the vector widths and more
 // than one whole group on every path (the widest holds 128 outputs); the input counts cover a
 // single input, odd counts, whole tiles and tails after them. The same from
@@ -66,9 +78,14 @@ TEST(SimdPaths, ProductMatchesThePlainLoopForEveryOutputCount) {
                 ASSERT_EQ(Bits(a), Bits(plain))
                     << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
                 a = start;
-                if (AccumulateOrderedOn(*path, w, x.data(), a.data(), outputs, inputs))
+                AccumulateAsTheSynapse(*path, w, x.data(), a.data(), outputs, inputs, scratch);
+                ASSERT_EQ(Bits(a), Bits(plain)) << path->name << " as the synapse picks it, "
+                                                << outputs << " outputs, " << inputs << " inputs";
+                a = start;
+                if (AccumulateOrderedOn(*path, w, x.data(), a.data(), outputs, inputs)) {
                     ASSERT_EQ(Bits(a), Bits(plain)) << path->name << " in the packed order, "
                                                     << outputs << " outputs, " << inputs << " inputs";
+                }
             }
         }
     }
@@ -89,34 +106,72 @@ TEST(SimdPaths, ProductReachesTheLastOutputs) {
     }
 }
 
-// 1 + w x is 1 + 2^-24 + 2^-57: rounded to double it is the tie 1 + 2^-24,
-// which goes to the even float 1, while rounding once would give 1 + 2^-23.
-// Paths that sum few outputs in float must notice and round as the plain loop.
-TEST(SimdPaths, ProductRoundsToDoubleFirstWhereThatLandsOnATie) {
-    const float w = std::ldexp(1.0f + std::ldexp(1.0f, -11), -24);
-    const float x = 1.0f - std::ldexp(1.0f, -11) + std::ldexp(1.0f, -22);
+// One weight w of the last output, one input x between inputs of 0.5, that
+// output starting at `start` and the others at 0.25: where the sum rounded to
+// double lands on a float tie the plain loop goes to the even float, while
+// rounding once would not; paths that sum few outputs in float must notice.
+// Below the normal floats the ties lie elsewhere. Non-finite inputs give
+// the plain loop's NaN or infinity.
+TEST(SimdPaths, ProductRoundsAsThePlainLoopWhereSumsAreTiesTinyOrNotFinite) {
+    struct Case {
+        const char* name;
+        float start, w, x, expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float units = std::ldexp(1.0f, -149);  // the least float
+    const std::vector<Case> cases = {
+        // 1 + 2^-24 + 2^-57 rounds to the tie 1 + 2^-24, which goes to 1.
+        {"a tie of normal floats", 1.0f, std::ldexp(1.0f + std::ldexp(1.0f, -11), -24),
+         1.0f - std::ldexp(1.0f, -11) + std::ldexp(1.0f, -22), 1.0f},
+        // 513 units + 2^-150 (1 - 2^-44) rounds to the tie 513.5 units, which
+        // goes to 514; rounding once gives 513. Small weights, then small inputs.
+        {"a tie below the normal floats (small weight)", 513 * units,
+         std::ldexp(1.0f + std::ldexp(1.0f, -22), -75),
+         std::ldexp(1.0f - std::ldexp(1.0f, -22), -75), 514 * units},
+        {"a tie below the normal floats (small input)", 513 * units,
+         std::ldexp(1.0f + std::ldexp(1.0f, -22), -50),
+         std::ldexp(1.0f - std::ldexp(1.0f, -22), -100), 514 * units},
+        {"a NaN input", 1.0f, 0.5f, nan, nan},
+        {"an infinite input times a zero weight", 1.0f, 0.0f, inf, nan},
+        {"a sum past the largest float", std::numeric_limits<float>::max(), 2.0f, 0x1p126f, inf},
+    };
     std::vector<double> scratch;
-    for (const std::int32_t outputs : {1, 10, 32, 60}) {
-        for (const std::int32_t inputs : {1, 5}) {
-            std::vector<float> weights(std::size_t(outputs) * inputs, 0.0f),
-                xs(std::size_t(inputs), 0.5f), start(std::size_t(outputs), 0.25f);
-            const std::int32_t j = outputs - 1, i = inputs / 2;
-            weights[std::size_t(j) * inputs + i] = w;
-            xs[std::size_t(i)] = x;
-            start[std::size_t(j)] = 1.0f;
-            std::vector<float> plain = start;
-            AccumulateProduct(weights.data(), xs.data(), plain.data(), outputs, inputs);
-            ASSERT_EQ(plain[std::size_t(j)], 1.0f);
-            for (const SimdPath* path : AvailablePaths()) {
-                std::vector<float> a = start;
-                AccumulateProductOn(*path, weights.data(), xs.data(), a.data(), outputs, inputs,
-                                    scratch);
-                EXPECT_EQ(Bits(a), Bits(plain))
-                    << path->name << ", " << outputs << " outputs, " << inputs << " inputs";
-                a = start;
-                if (AccumulateOrderedOn(*path, weights, xs.data(), a.data(), outputs, inputs))
-                    EXPECT_EQ(Bits(a), Bits(plain)) << path->name << " in the packed order, "
-                                                    << outputs << " outputs, " << inputs << " inputs";
+    for (const Case& c : cases) {
+        for (const std::int32_t outputs : {1, 10, 32, 60}) {
+            for (const std::int32_t inputs : {1, 5}) {
+                std::vector<float> weights(std::size_t(outputs) * inputs, 0.0f),
+                    xs(std::size_t(inputs), 0.5f), start(std::size_t(outputs), 0.25f);
+                const std::int32_t j = outputs - 1, i = inputs / 2;
+                weights[std::size_t(j) * inputs + i] = c.w;
+                xs[std::size_t(i)] = c.x;
+                start[std::size_t(j)] = c.start;
+                std::vector<float> plain = start;
+                AccumulateProduct(weights.data(), xs.data(), plain.data(), outputs, inputs);
+                if (std::isnan(c.expected)) {
+                    ASSERT_TRUE(std::isnan(plain[std::size_t(j)])) << c.name;
+                } else {
+                    ASSERT_EQ(plain[std::size_t(j)], c.expected) << c.name;
+                }
+                for (const SimdPath* path : AvailablePaths()) {
+                    const auto where = [&](const char* how) {
+                        return std::string(c.name) + ", " + path->name + how + ", " +
+                               std::to_string(outputs) + " outputs, " + std::to_string(inputs) +
+                               " inputs";
+                    };
+                    std::vector<float> a = start;
+                    AccumulateProductOn(*path, weights.data(), xs.data(), a.data(), outputs,
+                                        inputs, scratch);
+                    EXPECT_EQ(Bits(a), Bits(plain)) << where("");
+                    a = start;
+                    AccumulateAsTheSynapse(*path, weights, xs.data(), a.data(), outputs, inputs,
+                                           scratch);
+                    EXPECT_EQ(Bits(a), Bits(plain)) << where(" as the synapse picks it");
+                    a = start;
+                    if (AccumulateOrderedOn(*path, weights, xs.data(), a.data(), outputs, inputs)) {
+                        EXPECT_EQ(Bits(a), Bits(plain)) << where(" in the packed order");
+                    }
+                }
             }
         }
     }
