@@ -10,6 +10,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -74,7 +75,29 @@ HWY_INLINE VF Step(VF acc, V w, V x) {
 // How many of the valid lanes fall in vector v of n lanes.
 HWY_INLINE std::size_t Within(std::int32_t valid, int v, std::size_t n) {
     const std::int64_t left = std::int64_t{valid} - std::int64_t{v} * static_cast<std::int64_t>(n);
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(n)));
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(n)));
+}
+
+// A vector of floats of which the first `count` lanes are wanted, loaded and
+// stored masked only where it is partial: a whole vector stored and loaded
+// unmasked is forwarded to the next load, a masked one waits to drain.
+HWY_INLINE VF LoadPart(const float* p, std::size_t count) {
+    const DF df;
+#if !HWY_MEM_OPS_MIGHT_FAULT
+    if (count < hn::Lanes(df)) return hn::MaskedLoad(hn::FirstN(df, count), df, p);
+#endif
+    return hn::LoadU(df, p);
+}
+HWY_INLINE void StorePart(VF v, float* p, std::size_t count) {
+    const DF df;
+#if !HWY_MEM_OPS_MIGHT_FAULT
+    if (count < hn::Lanes(df)) {
+        hn::BlendedStore(v, hn::FirstN(df, count), df, p);
+        return;
+    }
+#endif
+    hn::StoreU(v, df, p);
 }
 
 // The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
@@ -89,8 +112,7 @@ HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors])
 #if !HWY_MEM_OPS_MIGHT_FAULT
     // Masked: a vector put together in memory from single floats would wait
     // for its stores to drain.
-    for (int v = 0; v < Vectors; ++v)
-        acc[v] = hn::MaskedLoad(hn::FirstN(df, Within(valid, v, n)), df, a + v * n);
+    for (int v = 0; v < Vectors; ++v) acc[v] = LoadPart(a + v * n, Within(valid, v, n));
 #else
     HWY_ALIGN float start[kGroup * kMaxFloatLanes] = {};
     for (std::int32_t m = 0; m < valid; ++m) start[m] = a[m];
@@ -107,8 +129,7 @@ HWY_INLINE void StoreOutputs(const VF acc[Vectors], std::int32_t valid, float* a
         return;
     }
 #if !HWY_MEM_OPS_MIGHT_FAULT
-    for (int v = 0; v < Vectors; ++v)
-        hn::BlendedStore(acc[v], hn::FirstN(df, Within(valid, v, n)), df, a + v * n);
+    for (int v = 0; v < Vectors; ++v) StorePart(acc[v], a + v * n, Within(valid, v, n));
 #else
     HWY_ALIGN float done[kGroup * kMaxFloatLanes];
     for (int v = 0; v < Vectors; ++v) hn::Store(acc[v], df, done + v * n);
@@ -188,61 +209,77 @@ HWY_INLINE VU OrXor(VU o, VU a, VU b) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
 #define VELMORA_PAIRED_FEW 1
 // FewBlock for an even number of vectors on AVX-512, with fewer conversions,
-// where every weight and input is 0 or at least kNormalMagnitude in size:
-// two vectors of floats sum as one full-width vector, and the plain step is
-// not rounded back to float but looked at. The two steps differ only where
-// the double sum is inexact and lies on a float tie: its 29 bits below
-// float's digits are 1 followed by zeros. (Below the normal floats the ties
-// lie elsewhere, but there every sum of such products is exact in double.)
-// A NaN result may carry another payload. Where either is seen the block
-// gives up (false) before storing, and FewBlock sums it as before.
+// where every weight is 0 or at least kNormalMagnitude in size: two vectors
+// of floats sum as one full-width vector, and the plain step is not rounded
+// back to float but looked at. The two steps differ only where the double
+// sum is inexact and lies on a float tie: its 29 bits below float's digits
+// are 1 followed by zeros. (Below the normal floats the ties lie elsewhere,
+// but there every sum is exact in double while the inputs are not below
+// kNormalMagnitude either.) A NaN result may carry another payload. Where an
+// input is that small, or a tie or a NaN is seen, the block gives up (false)
+// before storing, and FewBlock sums it as before.
 template <int Vectors, class W>
 HWY_INLINE bool PairedFewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
                                float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {
     constexpr int kPairs = Vectors / 2;
+    constexpr std::uint32_t kNormalBits = std::bit_cast<std::uint32_t>(kNormalMagnitude);
     constexpr std::int32_t kLanes = 16;
     const std::size_t width = Vectors * 8;
-    const auto lanesOf = [=](int p) {
-        const std::int32_t left = std::clamp(valid - p * kLanes, 0, kLanes);
-        return static_cast<__mmask16>((1u << left) - 1u);
-    };
-    // Unmasked where whole: a masked store is not forwarded to the next load.
+    // By halves, as the other loops load and store these outputs (LoadPart).
     __m512 acc[kPairs];
-    for (int p = 0; p < kPairs; ++p)
-        acc[p] = lanesOf(p) == 0xFFFF ? _mm512_loadu_ps(a + p * kLanes)
-                                      : _mm512_maskz_loadu_ps(lanesOf(p), a + p * kLanes);
+    for (int p = 0; p < kPairs; ++p) {
+        const VF low = LoadPart(a + p * kLanes, Within(valid, 2 * p, 8));
+        const VF high = LoadPart(a + p * kLanes + 8, Within(valid, 2 * p + 1, 8));
+        acc[p] = _mm512_insertf32x8(_mm512_castps256_ps512(low.raw), high.raw, 1);
+    }
     const __m512i below = _mm512_set1_epi64((std::int64_t{1} << 29) - 1);
     const __m512i tie = _mm512_set1_epi64(std::int64_t{1} << 28);
     // The least of (bits ^ tie) & below over every step: 0 where one was a tie.
     __m512i least[2] = {_mm512_set1_epi64(-1), _mm512_set1_epi64(-1)};
-    for (std::int32_t i = 0; i < inputs; ++i) {
-        const auto* wd = WideAt(w, width, i);
-        const float* wf = FloatsAt(w, width, i);
-        const __m512 xf = _mm512_set1_ps(x[i]);
-        const __m512d xd = _mm512_set1_pd(x[i]);
+    // Inputs below kNormalMagnitude (not 0), seen by the integer units,
+    // which this loop leaves idle.
+    std::uint32_t small = 0;
+    // The inputs widened beforehand, as in FewBlock.
+    constexpr std::int32_t kStretch = 256;
+    HWY_ALIGN double wide[kStretch];
+    for (std::int32_t from = 0; from < inputs; from += kStretch) {
+        const std::int32_t count = std::min(kStretch, inputs - from);
+        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::int32_t i = from + k;
+            const auto* wd = WideAt(w, width, i);
+            const float* wf = FloatsAt(w, width, i);
+            const __m512 xf = _mm512_set1_ps(x[i]);
+            const __m512d xd = _mm512_set1_pd(wide[k]);
+            small |= (std::bit_cast<std::uint32_t>(x[i]) & 0x7FFFFFFFu) - 1u < kNormalBits - 1u;
 #pragma GCC unroll 8
-        for (int p = 0; p < kPairs; ++p) {
-            const __m512d low = _mm512_fmadd_pd(Weights(wd + p * kLanes).raw, xd,
-                                                _mm512_cvtps_pd(_mm512_castps512_ps256(acc[p])));
-            const __m512d high = _mm512_fmadd_pd(Weights(wd + p * kLanes + 8).raw, xd,
-                                                 _mm512_cvtps_pd(_mm512_extractf32x8_ps(acc[p], 1)));
-            // (bits ^ tie) & below in one instruction.
-            least[0] = _mm512_min_epu64(
-                least[0], _mm512_ternarylogic_epi64(_mm512_castpd_si512(low), tie, below, 0x28));
-            least[1] = _mm512_min_epu64(
-                least[1], _mm512_ternarylogic_epi64(_mm512_castpd_si512(high), tie, below, 0x28));
-            acc[p] = _mm512_fmadd_ps(_mm512_loadu_ps(wf + p * kLanes), xf, acc[p]);
+            for (int p = 0; p < kPairs; ++p) {
+                const __m512d low =
+                    _mm512_fmadd_pd(Weights(wd + p * kLanes).raw, xd,
+                                    _mm512_cvtps_pd(_mm512_castps512_ps256(acc[p])));
+                const __m512d high =
+                    _mm512_fmadd_pd(Weights(wd + p * kLanes + 8).raw, xd,
+                                    _mm512_cvtps_pd(_mm512_extractf32x8_ps(acc[p], 1)));
+                // (bits ^ tie) & below in one instruction.
+                least[0] = _mm512_min_epu64(
+                    least[0],
+                    _mm512_ternarylogic_epi64(_mm512_castpd_si512(low), tie, below, 0x28));
+                least[1] = _mm512_min_epu64(
+                    least[1],
+                    _mm512_ternarylogic_epi64(_mm512_castpd_si512(high), tie, below, 0x28));
+                acc[p] = _mm512_fmadd_ps(_mm512_loadu_ps(wf + p * kLanes), xf, acc[p]);
+            }
         }
     }
     __mmask16 nan = 0;
     for (int p = 0; p < kPairs; ++p) nan |= _mm512_cmp_ps_mask(acc[p], acc[p], _CMP_UNORD_Q);
     const __m512i ties = _mm512_min_epu64(least[0], least[1]);
-    if (nan != 0 || _mm512_cmpeq_epi64_mask(ties, _mm512_setzero_si512()) != 0) return false;
+    if (small != 0 || nan != 0 || _mm512_cmpeq_epi64_mask(ties, _mm512_setzero_si512()) != 0)
+        return false;
     for (int p = 0; p < kPairs; ++p) {
-        if (lanesOf(p) == 0xFFFF)
-            _mm512_storeu_ps(a + p * kLanes, acc[p]);
-        else
-            _mm512_mask_storeu_ps(a + p * kLanes, lanesOf(p), acc[p]);
+        StorePart(VF{_mm512_castps512_ps256(acc[p])}, a + p * kLanes, Within(valid, 2 * p, 8));
+        StorePart(VF{_mm512_extractf32x8_ps(acc[p], 1)}, a + p * kLanes + 8,
+                  Within(valid, 2 * p + 1, 8));
     }
     return true;
 }
@@ -312,12 +349,10 @@ template <class W, bool Normal = false>
 void AccumulateGroups(const W* w, const float* x, float* a, std::int32_t outputs,
                       std::int32_t inputs) {
     static constexpr BlockFn<W> kBlocks[] = {
-        Pick<1, W, Normal>(),  Pick<2, W, Normal>(),  Pick<3, W, Normal>(),
-        Pick<4, W, Normal>(),  Pick<5, W, Normal>(),  Pick<6, W, Normal>(),
-        Pick<7, W, Normal>(),  Pick<8, W, Normal>(),  Pick<9, W, Normal>(),
-        Pick<10, W, Normal>(), Pick<11, W, Normal>(), Pick<12, W, Normal>(),
-        Pick<13, W, Normal>(), Pick<14, W, Normal>(), Pick<15, W, Normal>(),
-        Pick<16, W, Normal>()};
+        Pick<1, W, Normal>(),  Pick<2, W, Normal>(),  Pick<3, W, Normal>(),  Pick<4, W, Normal>(),
+        Pick<5, W, Normal>(),  Pick<6, W, Normal>(),  Pick<7, W, Normal>(),  Pick<8, W, Normal>(),
+        Pick<9, W, Normal>(),  Pick<10, W, Normal>(), Pick<11, W, Normal>(), Pick<12, W, Normal>(),
+        Pick<13, W, Normal>(), Pick<14, W, Normal>(), Pick<15, W, Normal>(), Pick<16, W, Normal>()};
     static_assert(std::size(kBlocks) >= kGroup);
     const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
     for (std::int32_t j = 0; j < outputs; j += kGroup * n) {
@@ -341,27 +376,10 @@ void AccumulateOrdered(const float* w, const float* x, float* a, std::int32_t ou
 }
 
 #ifdef VELMORA_PAIRED_FEW
-// NormalMagnitudes a vector at a time.
-bool NormalInputs(const float* x, std::int32_t n) {
-    const hn::ScalableTag<float> df;
-    const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
-    const auto least = hn::Set(df, kNormalMagnitude);
-    auto normal = hn::FirstN(df, lanes);
-    std::int32_t k = 0;
-    for (; k + lanes <= n; k += lanes) {
-        const auto v = hn::LoadU(df, x + k);
-        normal = hn::And(normal, hn::Or(hn::Eq(v, hn::Zero(df)), hn::Ge(hn::Abs(v), least)));
-    }
-    return hn::AllTrue(df, normal) && velmora::NormalMagnitudes(x + k, n - k);
-}
-
-// The weights vouched for by the caller, the inputs looked at here.
+// The weights vouched for by the caller; the inputs are looked at as they come.
 void AccumulatePackedNormal(const double* w, const float* x, float* a, std::int32_t outputs,
                             std::int32_t inputs) {
-    if (NormalInputs(x, inputs))
-        AccumulateGroups<double, true>(w, x, a, outputs, inputs);
-    else
-        AccumulateGroups(w, x, a, outputs, inputs);
+    AccumulateGroups<double, true>(w, x, a, outputs, inputs);
 }
 #endif
 
@@ -628,8 +646,7 @@ void Transfer(float* a, std::int32_t count) {
         // Masked: a vector put together in memory from single floats would
         // wait for its stores to drain.
         for (std::size_t v = 0; v < vectors; ++v)
-            hn::Store(hn::MaskedLoad(hn::FirstN(df, Within(valid, int(v), n)), df, a + i + v * n),
-                      df, s + v * n);
+            hn::Store(LoadPart(a + i + v * n, Within(valid, int(v), n)), df, s + v * n);
 #else
         for (std::size_t k = 0; k < m; ++k) s[k] = a[i + k];
         for (std::size_t k = m; k < vectors * n; ++k) s[k] = 0.0f;
@@ -645,8 +662,7 @@ void Transfer(float* a, std::int32_t count) {
         if (hn::AllTrue(df, trusted)) {
 #if !HWY_MEM_OPS_MIGHT_FAULT
             for (std::size_t v = 0; v < vectors; ++v)
-                hn::BlendedStore(hn::Load(df, out + v * n), hn::FirstN(df, Within(valid, int(v), n)),
-                                 df, a + i + v * n);
+                StorePart(hn::Load(df, out + v * n), a + i + v * n, Within(valid, int(v), n));
 #else
             for (std::size_t k = 0; k < m; ++k) a[i + k] = out[k];
 #endif
