@@ -236,22 +236,25 @@ HWY_INLINE bool PairedFewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRIC
     const __m512i tie = _mm512_set1_epi64(std::int64_t{1} << 28);
     // The least of (bits ^ tie) & below over every step: 0 where one was a tie.
     __m512i least[2] = {_mm512_set1_epi64(-1), _mm512_set1_epi64(-1)};
-    // Inputs below kNormalMagnitude (not 0), seen by the integer units,
-    // which this loop leaves idle.
+    // Whether an input is below kNormalMagnitude (and not 0).
     std::uint32_t small = 0;
-    // The inputs widened beforehand, as in FewBlock.
+    // The inputs widened and looked at beforehand, as in FewBlock (a
+    // widening in the loop would wait on the previous step's sum).
     constexpr std::int32_t kStretch = 256;
     HWY_ALIGN double wide[kStretch];
     for (std::int32_t from = 0; from < inputs; from += kStretch) {
         const std::int32_t count = std::min(kStretch, inputs - from);
-        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        for (std::int32_t k = 0; k < count; ++k) {
+            const float v = x[from + k];
+            wide[k] = v;
+            small |= (std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu) - 1u < kNormalBits - 1u;
+        }
         for (std::int32_t k = 0; k < count; ++k) {
             const std::int32_t i = from + k;
             const auto* wd = WideAt(w, width, i);
             const float* wf = FloatsAt(w, width, i);
             const __m512 xf = _mm512_set1_ps(x[i]);
             const __m512d xd = _mm512_set1_pd(wide[k]);
-            small |= (std::bit_cast<std::uint32_t>(x[i]) & 0x7FFFFFFFu) - 1u < kNormalBits - 1u;
 #pragma GCC unroll 8
             for (int p = 0; p < kPairs; ++p) {
                 const __m512d low =
