@@ -69,9 +69,9 @@ void NLinearAxonKernel::randomize() {
     notifyWeights();
 }
 
+// The linear step and the transfer in one pass (NLinearAxonKernel's step).
 void NTanhAxonKernel::transfer(float* a, std::int32_t n) {
-    NLinearAxonKernel::transfer(a, n);
-    TanhInPlace(a, n);
+    ChosenPath().linearTanh(a, parameters_.data(), beta, n);
 }
 
 void NTanhAxonKernel::derivative(const float*, const float* y, float* d, std::int32_t n) const {
@@ -80,8 +80,7 @@ void NTanhAxonKernel::derivative(const float*, const float* y, float* d, std::in
 }
 
 void NSigmoidAxonKernel::transfer(float* a, std::int32_t n) {
-    NLinearAxonKernel::transfer(a, n);
-    SigmoidInPlace(a, n);
+    ChosenPath().linearSigmoid(a, parameters_.data(), beta, n);
 }
 
 namespace {

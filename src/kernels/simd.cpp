@@ -122,13 +122,21 @@ void SigmoidPlain(float* a, std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) a[i] = SigmoidOf(a[i]);
 }
 
+void LinearTanhPlain(float* a, const float* bias, float beta, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) a[i] = TanhOf(beta * a[i] + bias[i]);
+}
+
+void LinearSigmoidPlain(float* a, const float* bias, float beta, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) a[i] = SigmoidOf(beta * a[i] + bias[i]);
+}
+
 // One lane, one vector per group: the packed weights are W itself.
 const SimdPath kPlainPath{"plain",         1,           1,
                           0,               AccumulatePackedPlain, PackGroupPlain, TanhPlain,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
                           MomentumStep,    MomentumOuter,
                           nullptr,         nullptr,     nullptr,
-                          nullptr};
+                          LinearTanhPlain, LinearSigmoidPlain, nullptr};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};

@@ -14,6 +14,8 @@ using PackedProductFn = void (*)(const double*, const float*, float*, std::int32
 // (weights in the packed order, x, a, outputs, inputs); see SimdPath::accumulateOrdered.
 using OrderedProductFn = void (*)(const float*, const float*, float*, std::int32_t, std::int32_t);
 using TransferFn = void (*)(float* a, std::int32_t n);
+// (a, bias, beta, n); see SimdPath::linearTanh.
+using LinearTransferFn = void (*)(float* a, const float* bias, float beta, std::int32_t n);
 // (W from the group's first row, valid, width, inputs, room, packed); see SimdPath::packGroup.
 using PackGroupFn = void (*)(const float*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                              double*);
@@ -80,6 +82,11 @@ struct SimdPath {
     // accumulatePacked on the weights in the packed order (floats); null on
     // the plain path.
     OrderedProductFn accumulateOrdered;
+    // a[i] := TanhOf(beta a[i] + bias[i]) and the same with SigmoidOf for i
+    // below n, the product and the sum each rounded to float: a linear axon's
+    // step and its transfer in one pass.
+    LinearTransferFn linearTanh;
+    LinearTransferFn linearSigmoid;
     // accumulatePacked where the caller knows that every weight is 0 or at
     // least kNormalMagnitude in size (NormalMagnitudes); null where the path
     // has nothing quicker for that.
@@ -128,12 +135,6 @@ void MomentumOuter(float* w, float* delta, const float* x, const float* d, float
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
                          std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);
 
-inline void TanhInPlace(float* a, std::int32_t n) {
-    ChosenPath().tanhInPlace(a, n);
-}
-inline void SigmoidInPlace(float* a, std::int32_t n) {
-    ChosenPath().sigmoidInPlace(a, n);
-}
 
 // One PE's transfer, through the library in double and rounded once to float.
 float TanhOf(float s);

@@ -632,8 +632,10 @@ HWY_INLINE void Lanes(float* a, const float* s, std::size_t count) {
 // the latencies of their exp and division overlap.
 constexpr std::size_t kTransferBatch = 4;
 
+// With a bias, a[i] := f(beta a[i] + bias[i]), the product and the sum each
+// rounded to float as the plain loop rounds them.
 template <V (*F)(V), float (*Exact)(float)>
-void Transfer(float* a, std::int32_t count) {
+void Transfer(float* a, const float* bias, float beta, std::int32_t count) {
     const D d;
     const DF df;
     const std::size_t n = hn::Lanes(df);
@@ -648,10 +650,14 @@ void Transfer(float* a, std::int32_t count) {
 #if !HWY_MEM_OPS_MIGHT_FAULT
         // Masked: a vector put together in memory from single floats would
         // wait for its stores to drain.
-        for (std::size_t v = 0; v < vectors; ++v)
-            hn::Store(LoadPart(a + i + v * n, Within(valid, int(v), n)), df, s + v * n);
+        for (std::size_t v = 0; v < vectors; ++v) {
+            const std::size_t lanes = Within(valid, int(v), n);
+            VF x = LoadPart(a + i + v * n, lanes);
+            if (bias) x = hn::Add(hn::Mul(hn::Set(df, beta), x), LoadPart(bias + i + v * n, lanes));
+            hn::Store(x, df, s + v * n);
+        }
 #else
-        for (std::size_t k = 0; k < m; ++k) s[k] = a[i + k];
+        for (std::size_t k = 0; k < m; ++k) s[k] = bias ? beta * a[i + k] + bias[i + k] : a[i + k];
         for (std::size_t k = m; k < vectors * n; ++k) s[k] = 0.0f;
 #endif
         auto trusted = hn::FirstN(df, n);
@@ -677,12 +683,17 @@ void Transfer(float* a, std::int32_t count) {
 }
 
 void TanhVector(float* a, std::int32_t n) {
-    Transfer<Tanh, TanhOf>(a, n);
+    Transfer<Tanh, TanhOf>(a, nullptr, 1.0f, n);
 }
 void SigmoidVector(float* a, std::int32_t n) {
-    Transfer<Sigmoid, SigmoidOf>(a, n);
+    Transfer<Sigmoid, SigmoidOf>(a, nullptr, 1.0f, n);
 }
-
+void LinearTanhVector(float* a, const float* bias, float beta, std::int32_t n) {
+    Transfer<Tanh, TanhOf>(a, bias, beta, n);
+}
+void LinearSigmoidVector(float* a, const float* bias, float beta, std::int32_t n) {
+    Transfer<Sigmoid, SigmoidOf>(a, bias, beta, n);
+}
 
 // The backward product for `Vectors` vectors of d: across the inputs, so that
 // each d[i] takes its terms in the plain order, one output j after another.
@@ -974,6 +985,8 @@ const SimdPath* ThisPath() {
                                kTransposes ? MomentumOuterPackedVector : nullptr,
                                MomentumPackedOrderVector,
                                AccumulateOrdered,
+                               LinearTanhVector,
+                               LinearSigmoidVector,
 #ifdef VELMORA_PAIRED_FEW
                                AccumulatePackedNormal
 #else

@@ -359,12 +359,15 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
 }
 
 // Each length from 1 to 40 runs whole vectors and then every tail; the PEs
-// beyond the length are left alone.
+// beyond the length are left alone. The same after a linear axon's step,
+// whose product and sum round to float each (beta 1 leaves -0 + 0 = +0).
 TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {
     for (std::int32_t n = 1; n <= 40; ++n) {
         std::vector<float> s = Spread(std::size_t(n) + 3, n);
         s[0] = std::numeric_limits<float>::quiet_NaN();
         if (n > 2) s[2] = 800.0f;
+        if (n > 3) s[3] = -0.0f;
+        const std::vector<float> bias = Spread(std::size_t(n), n + 50);
         std::vector<float> tanh = s, sigmoid = s;
         for (std::int32_t i = 0; i < n; ++i) {
             tanh[i] = TanhOf(s[i]);
@@ -376,6 +379,22 @@ TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {
             path->sigmoidInPlace(g.data(), n);
             EXPECT_EQ(Bits(t), Bits(tanh)) << path->name << ", " << n << " PEs";
             EXPECT_EQ(Bits(g), Bits(sigmoid)) << path->name << ", " << n << " PEs";
+            for (const float beta : {1.0f, -0.75f, 3e30f}) {
+                std::vector<float> linearTanh = s, linearSigmoid = s;
+                for (std::int32_t i = 0; i < n; ++i) {
+                    const float pre = beta * s[i] + bias[i];
+                    linearTanh[i] = TanhOf(pre);
+                    linearSigmoid[i] = SigmoidOf(pre);
+                }
+                t = s;
+                g = s;
+                path->linearTanh(t.data(), bias.data(), beta, n);
+                path->linearSigmoid(g.data(), bias.data(), beta, n);
+                EXPECT_EQ(Bits(t), Bits(linearTanh))
+                    << path->name << ", beta " << beta << ", " << n << " PEs";
+                EXPECT_EQ(Bits(g), Bits(linearSigmoid))
+                    << path->name << ", beta " << beta << ", " << n << " PEs";
+            }
         }
     }
 }
