@@ -244,7 +244,18 @@ HWY_INLINE bool PairedFewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRIC
     HWY_ALIGN double wide[kStretch];
     for (std::int32_t from = 0; from < inputs; from += kStretch) {
         const std::int32_t count = std::min(kStretch, inputs - from);
-        for (std::int32_t k = 0; k < count; ++k) {
+        // Eight at a time: the inputs were just stored so by the transfers
+        // (StorePart), and a wider load would wait for those stores to drain.
+        std::int32_t k = 0;
+        for (; k + 8 <= count; k += 8) {
+            const __m256 v = _mm256_loadu_ps(x + from + k);
+            _mm512_store_pd(wide + k, _mm512_cvtps_pd(v));
+            const __m256i size = _mm256_sub_epi32(
+                _mm256_and_si256(_mm256_castps_si256(v), _mm256_set1_epi32(0x7FFFFFFF)),
+                _mm256_set1_epi32(1));
+            small |= _mm256_cmplt_epu32_mask(size, _mm256_set1_epi32(kNormalBits - 1u));
+        }
+        for (; k < count; ++k) {
             const float v = x[from + k];
             wide[k] = v;
             small |= (std::bit_cast<std::uint32_t>(v) & 0x7FFFFFFFu) - 1u < kNormalBits - 1u;
