@@ -100,6 +100,18 @@ HWY_INLINE void StorePart(VF v, float* p, std::size_t count) {
     hn::StoreU(v, df, p);
 }
 
+// wide[k] := x[k] for k below count, a vector of floats at a time: the
+// inputs were just stored so (StorePart), and a wider load would wait for
+// those stores to drain.
+HWY_INLINE void Widen(const float* HWY_RESTRICT x, std::int32_t count, double* HWY_RESTRICT wide) {
+    const D d;
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    std::int32_t k = 0;
+    for (; k + n <= count; k += n) hn::StoreU(hn::PromoteTo(d, hn::LoadU(df, x + k)), d, wide + k);
+    for (; k < count; ++k) wide[k] = x[k];
+}
+
 // The outputs of a block, loaded into `Vectors` vectors (zero beyond valid).
 template <int Vectors>
 HWY_INLINE void LoadOutputs(const float* a, std::int32_t valid, VF acc[Vectors]) {
@@ -320,7 +332,7 @@ HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
     HWY_ALIGN double wide[kStretch];
     for (std::int32_t from = 0; from < inputs; from += kStretch) {
         const std::int32_t count = std::min(kStretch, inputs - from);
-        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        Widen(x + from, count, wide);
         for (std::int32_t k = 0; k < count; ++k) {
             const auto* wd = WideAt(w, width, from + k);
             const float* wf = FloatsAt(w, width, from + k);
@@ -762,7 +774,7 @@ void AccumulateOuterVector(const float* x, const float* delta, float* g, std::in
     for (std::int32_t from = 0; from < inputs; from += kStretch) {
         const std::int32_t count = std::min(kStretch, inputs - from);
         const std::int32_t whole = count / n * n;
-        for (std::int32_t k = 0; k < count; ++k) wide[k] = x[from + k];
+        Widen(x + from, count, wide);
         for (std::int32_t j = 0; j < outputs; ++j) {
             float* row = g + std::int64_t{j} * inputs + from;
             const double dj = delta[j];
