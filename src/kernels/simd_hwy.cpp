@@ -808,11 +808,18 @@ HWY_INLINE VF MomentumSum(const float* HWY_RESTRICT w, float* HWY_RESTRICT delta
     return hn::Add(hn::LoadU(df, w), dk);
 }
 
-// The gradient of a held term: the float product is the exact product rounded
-// once, as the plain loop rounds it; adding 0 makes -0 +0, as adding to a
-// cleared gradient.
+// The gradient of a held term as the plain loop makes it, 0 + x delta in
+// double rounded to float: the exact product, an exact -0 made +0 by the
+// cleared gradient, while a product too small for a float keeps its sign.
+// Fused with the 0 it is rounded once, just so; a product rounded first
+// would lose that sign.
 HWY_INLINE VF HeldGradient(VF x, VF delta) {
-    return hn::Add(hn::Mul(x, delta), hn::Zero(DF()));
+#if HWY_NATIVE_FMA
+    return hn::MulAdd(x, delta, hn::Zero(DF()));
+#else
+    const D d;
+    return Narrow(hn::Add(hn::Zero(d), hn::Mul(hn::PromoteTo(d, x), hn::PromoteTo(d, delta))));
+#endif
 }
 
 // A sum that is NaN or infinite gives 0.

@@ -310,14 +310,22 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
             std::vector<float> delta0 = Spread(size, inputs * 3 + outputs);
             w0[size - 1] = kHuge;
             delta0[size - 1] = kHuge;
+            // 0 x (-2^-60) is -0, which the cleared gradient makes +0; 2^-100 x
+            // (-2^-60) rounds to -0 from below, which it keeps.
             x[0] = 0.0f;
-            d[0] = -0.5f;
+            d[0] = -0x1p-60f;
             delta0[0] = -0.0f;
+            if (inputs > 1) {
+                x[1] = 0x1p-100f;
+                delta0[1] = -0.0f;
+            }
             if (inputs > 2) x[2] = std::numeric_limits<float>::quiet_NaN();
             std::vector<float> w = w0, delta = delta0, g(size, 0.0f);
             AccumulateOuter(x.data(), d.data(), g.data(), outputs, inputs);
             MomentumStep(w.data(), delta.data(), g.data(), 0.7f, 0.01f, std::int32_t(size));
             ASSERT_EQ(std::bit_cast<std::uint32_t>(delta[0]), 0u) << "-0 mu + +0 eta is +0";
+            if (inputs > 1)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(delta[1]), 0x80000000u) << "-0 mu + -0 eta";
             for (const SimdPath* path : AvailablePaths()) {
                 std::vector<float> pw = w0, pdelta = delta0;
                 path->momentumOuter(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f, 0.01f,
