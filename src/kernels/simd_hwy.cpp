@@ -217,9 +217,9 @@ HWY_INLINE VU OrXor(VU o, VU a, VU b) {
 // the two differ only where the double rounding lands on a float tie, and
 // then the block is summed again the plain way.
 // (Defined for the AVX-512 targets only, in each target's pass.)
-#undef VELMORA_PAIRED_FEW
+#undef VELMORA_AVX512
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-#define VELMORA_PAIRED_FEW 1
+#define VELMORA_AVX512 1
 // FewBlock for an even number of vectors on AVX-512, with fewer conversions,
 // where every weight is 0 or at least kNormalMagnitude in size: two vectors
 // of floats sum as one full-width vector, and the plain step is not rounded
@@ -318,7 +318,7 @@ HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
     const DF df;
     const hn::RebindToUnsigned<DF> du;
     const std::size_t n = hn::Lanes(df), width = Vectors * n;
-#ifdef VELMORA_PAIRED_FEW
+#ifdef VELMORA_AVX512
     if constexpr (Normal && Vectors % 2 == 0) {
         if (PairedFewBlock<Vectors, W>(w, x, a, inputs, valid)) return;
     }
@@ -401,7 +401,7 @@ void AccumulateOrdered(const float* w, const float* x, float* a, std::int32_t ou
     AccumulateGroups(w, x, a, outputs, inputs);
 }
 
-#ifdef VELMORA_PAIRED_FEW
+#ifdef VELMORA_AVX512
 // The weights vouched for by the caller; the inputs are looked at as they come.
 void AccumulatePackedNormal(const double* w, const float* x, float* a, std::int32_t outputs,
                             std::int32_t inputs) {
@@ -474,6 +474,30 @@ HWY_INLINE void StoreSquare(const VF* c, const GroupPlaces& at, std::int32_t i, 
         if (at.withFloats()) hn::StoreU(c[m], df, at.floats(im) + k);
     }
 }
+
+#ifdef VELMORA_AVX512
+// As StoreSquare for the first four rows of a square whose others are
+// padding (0 since packing, never written): each input's four weights, from
+// four rows of eight inputs, stored without the rest of its column.
+HWY_INLINE void StoreFourRows(const VF* r, const GroupPlaces& at, std::int32_t i, std::int32_t k) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0].raw, r[1].raw);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0].raw, r[1].raw);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2].raw, r[3].raw);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2].raw, r[3].raw);
+    // Inputs m and m + 4, in the lower and the upper half.
+    const __m256 c[4] = {_mm256_shuffle_ps(t0, t2, 0x44), _mm256_shuffle_ps(t0, t2, 0xEE),
+                         _mm256_shuffle_ps(t1, t3, 0x44), _mm256_shuffle_ps(t1, t3, 0xEE)};
+    for (std::int32_t m = 0; m < 4; ++m) {
+        const __m512d wide = _mm512_cvtps_pd(c[m]);
+        _mm256_storeu_pd(at.doubles(i + m) + k, _mm512_castpd512_pd256(wide));
+        _mm256_storeu_pd(at.doubles(i + m + 4) + k, _mm512_extractf64x4_pd(wide, 1));
+        if (at.withFloats()) {
+            _mm_storeu_ps(at.floats(i + m) + k, _mm256_castps256_ps128(c[m]));
+            _mm_storeu_ps(at.floats(i + m + 4) + k, _mm256_extractf128_ps(c[m], 1));
+        }
+    }
+}
+#endif
 
 // The rows k to k + n (zero from row `rows` on) of the inputs from `from` on,
 // one input at a time; w is the group's first row.
@@ -908,29 +932,45 @@ void MomentumOuterPackedVector(float* w, float* delta, const float* x, const flo
             VF dj[kSquare];
             for (std::int32_t m = 0; m < n; ++m) dj[m] = hn::Set(df, m < rows ? d[j0 + k + m] : 0.0f);
             VF unfinished = hn::Zero(df);
-            for (std::int32_t i = 0; i < whole; i += n) {
-                const VF xi = hn::LoadU(df, x + i);
-                VF r[kSquare], c[kSquare];
+            // Rows handled a square (or, where few are left, four) at a time.
+            const auto step = [&](auto handled) HWY_ATTR {
+                constexpr std::int32_t kRows = decltype(handled)::value;
+                for (std::int32_t i = 0; i < whole; i += n) {
+                    const VF xi = hn::LoadU(df, x + i);
+                    VF r[kSquare], c[kSquare];
 #pragma GCC unroll 8
-                for (std::int32_t m = 0; m < static_cast<std::int32_t>(kSquare); ++m) {
-                    if (m >= rows) {
-                        r[m] = hn::Zero(df);
-                        continue;
+                    for (std::int32_t m = 0; m < kRows; ++m) {
+                        if (m >= rows) {
+                            r[m] = hn::Zero(df);
+                            continue;
+                        }
+                        float* wm = w + first + std::int64_t{m} * inputs + i;
+                        r[m] = MomentumSum(wm, delta + first + std::int64_t{m} * inputs + i,
+                                           HeldGradient(xi, dj[m]), vmu, veta);
+                        hn::StoreU(r[m], df, wm);
                     }
-                    float* wm = w + first + std::int64_t{m} * inputs + i;
-                    r[m] = MomentumSum(wm, delta + first + std::int64_t{m} * inputs + i,
-                                       HeldGradient(xi, dj[m]), vmu, veta);
-                    hn::StoreU(r[m], df, wm);
+                    // A sum that is not finite makes the square's sum so (as
+                    // does an overflow of large ones: the rows are then looked
+                    // at again).
+                    VF all = r[0];
+                    for (std::int32_t m = 1; m < kRows; ++m) all = hn::Add(all, r[m]);
+                    unfinished = hn::MulAdd(all, hn::Zero(df), unfinished);
+                    if constexpr (kRows == static_cast<std::int32_t>(kSquare)) {
+                        TransposeSquare(r, c);
+                        StoreSquare(c, at, i, k);
+                    } else {
+#ifdef VELMORA_AVX512
+                        StoreFourRows(r, at, i, k);
+#endif
+                    }
                 }
-                // A sum that is not finite makes the square's sum so (as does
-                // an overflow of large ones: the rows are then looked at again).
-                VF all = r[0];
-                for (std::int32_t m = 1; m < static_cast<std::int32_t>(kSquare); ++m)
-                    all = hn::Add(all, r[m]);
-                unfinished = hn::MulAdd(all, hn::Zero(df), unfinished);
-                TransposeSquare(r, c);
-                StoreSquare(c, at, i, k);
-            }
+            };
+#ifdef VELMORA_AVX512
+            if (rows <= 4)
+                step(std::integral_constant<std::int32_t, 4>{});
+            else
+#endif
+                step(std::integral_constant<std::int32_t, static_cast<std::int32_t>(kSquare)>{});
             if (whole < inputs) {
                 for (std::int32_t m = 0; m < rows; ++m) {
                     const std::int64_t row = first + std::int64_t{m} * inputs + whole;
@@ -1017,7 +1057,7 @@ const SimdPath* ThisPath() {
                                AccumulateOrdered,
                                LinearTanhVector,
                                LinearSigmoidVector,
-#ifdef VELMORA_PAIRED_FEW
+#ifdef VELMORA_AVX512
                                AccumulatePackedNormal
 #else
                                nullptr
