@@ -135,7 +135,6 @@ void MomentumOuter(float* w, float* delta, const float* x, const float* d, float
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
                          std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);
 
-
 // One PE's transfer, through the library in double and rounded once to float.
 float TanhOf(float s);
 float SigmoidOf(float s);

@@ -75,8 +75,7 @@ HWY_INLINE VF Step(VF acc, V w, V x) {
 // How many of the valid lanes fall in vector v of n lanes.
 HWY_INLINE std::size_t Within(std::int32_t valid, int v, std::size_t n) {
     const std::int64_t left = std::int64_t{valid} - std::int64_t{v} * static_cast<std::int64_t>(n);
-    return static_cast<std::size_t>(
-        std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(n)));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(n)));
 }
 
 // A vector of floats of which the first `count` lanes are wanted, loaded and
@@ -210,12 +209,6 @@ HWY_INLINE VU OrXor(VU o, VU a, VU b) {
 #endif
 }
 
-// As Block for few vectors, whose sums would wait on the conversions at every
-// step: the sums run in float with a fused step, which rounds once where the
-// plain loop rounds twice (to double, then to float). Beside them, off the
-// chain, each step is redone as the plain loop does it from the same value;
-// the two differ only where the double rounding lands on a float tie, and
-// then the block is summed again the plain way.
 // (Defined for the AVX-512 targets only, in each target's pass.)
 #undef VELMORA_AVX512
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
@@ -311,6 +304,12 @@ HWY_INLINE bool PairedFewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRIC
 }
 #endif
 
+// As Block for few vectors, whose sums would wait on the conversions at every
+// step: the sums run in float with a fused step, which rounds once where the
+// plain loop rounds twice (to double, then to float). Beside them, off the
+// chain, each step is redone as the plain loop does it from the same value;
+// the two differ only where the double rounding lands on a float tie, and
+// then the block is summed again the plain way.
 template <int Vectors, class W, bool Normal>
 HWY_NOINLINE void FewBlock(const W* HWY_RESTRICT w, const float* HWY_RESTRICT x,
                            float* HWY_RESTRICT a, std::int32_t inputs, std::int32_t valid) {

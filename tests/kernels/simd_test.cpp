@@ -366,6 +366,36 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
     }
 }
 
+// A synapse whose weights were all of normal size takes the quicker product;
+// once a weight is too small for it (written through parameters()), the sums
+// below the normal floats round as the plain loop's again: 513 units plus
+// 2^-150 (1 - 2^-44) go to 514 units, not 513.
+TEST(SimdPaths, FullSynapseNoticesAWeightTooSmallForTheQuickProduct) {
+    const float units = std::ldexp(1.0f, -149);
+    NAxonKernel in, out;
+    NFullSynapseKernel s;
+    ASSERT_TRUE(in.setSize(2) && out.setSize(10));
+    ASSERT_TRUE(in.addOutput(s) && s.addOutput(out));
+    const std::vector<float> x = {1.0f, std::ldexp(1.0f - std::ldexp(1.0f, -22), -50)};
+    const auto fire = [&] {
+        std::copy(x.begin(), x.end(), in.currentFrame());
+        std::fill(out.currentFrame(), out.currentFrame() + out.peCount(), 0.0f);
+        s.compute();
+        std::vector<float> expected(10, 0.0f);
+        AccumulateProduct(std::as_const(s).parameters().data(), x.data(), expected.data(), 10, 2);
+        return std::pair{Bits(std::vector<float>(out.currentFrame(), out.currentFrame() + 10)),
+                         Bits(expected)};
+    };
+    std::fill(s.parameters().begin(), s.parameters().end(), 0.5f);
+    const auto [normalGot, normalExpected] = fire();
+    EXPECT_EQ(normalGot, normalExpected);
+    s.parameters()[9 * 2] = 513 * units;
+    s.parameters()[9 * 2 + 1] = std::ldexp(1.0f + std::ldexp(1.0f, -22), -100);
+    const auto [got, expected] = fire();
+    ASSERT_EQ(expected[9], std::bit_cast<std::uint32_t>(514 * units));
+    EXPECT_EQ(got, expected);
+}
+
 // Each length from 1 to 40 runs whole vectors and then every tail; the PEs
 // beyond the length are left alone. The same after a linear axon's step,
 // whose product and sum round to float each (beta 1 leaves -0 + 0 = +0).
