@@ -81,22 +81,32 @@ HWY_INLINE std::size_t Within(std::int32_t valid, int v, std::size_t n) {
 // A vector of floats of which the first `count` lanes are wanted, loaded and
 // stored masked only where it is partial: a whole vector stored and loaded
 // unmasked is forwarded to the next load, a masked one waits to drain.
+// Where masked loads might fault (some targets and builds) a partial vector
+// goes through a copy.
 HWY_INLINE VF LoadPart(const float* p, std::size_t count) {
     const DF df;
+    if (count >= hn::Lanes(df)) return hn::LoadU(df, p);
 #if !HWY_MEM_OPS_MIGHT_FAULT
-    if (count < hn::Lanes(df)) return hn::MaskedLoad(hn::FirstN(df, count), df, p);
+    return hn::MaskedLoad(hn::FirstN(df, count), df, p);
+#else
+    HWY_ALIGN float part[kMaxFloatLanes] = {};
+    std::copy_n(p, count, part);
+    return hn::Load(df, part);
 #endif
-    return hn::LoadU(df, p);
 }
 HWY_INLINE void StorePart(VF v, float* p, std::size_t count) {
     const DF df;
-#if !HWY_MEM_OPS_MIGHT_FAULT
-    if (count < hn::Lanes(df)) {
-        hn::BlendedStore(v, hn::FirstN(df, count), df, p);
+    if (count >= hn::Lanes(df)) {
+        hn::StoreU(v, df, p);
         return;
     }
+#if !HWY_MEM_OPS_MIGHT_FAULT
+    hn::BlendedStore(v, hn::FirstN(df, count), df, p);
+#else
+    HWY_ALIGN float part[kMaxFloatLanes];
+    hn::Store(v, df, part);
+    std::copy_n(part, count, p);
 #endif
-    hn::StoreU(v, df, p);
 }
 
 // wide[k] := x[k] for k below count, a vector of floats at a time: the

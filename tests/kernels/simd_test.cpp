@@ -324,8 +324,9 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
             AccumulateOuter(x.data(), d.data(), g.data(), outputs, inputs);
             MomentumStep(w.data(), delta.data(), g.data(), 0.7f, 0.01f, std::int32_t(size));
             ASSERT_EQ(std::bit_cast<std::uint32_t>(delta[0]), 0u) << "-0 mu + +0 eta is +0";
-            if (inputs > 1)
+            if (inputs > 1) {
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(delta[1]), 0x80000000u) << "-0 mu + -0 eta";
+            }
             for (const SimdPath* path : AvailablePaths()) {
                 std::vector<float> pw = w0, pdelta = delta0;
                 path->momentumOuter(pw.data(), pdelta.data(), x.data(), d.data(), 0.7f, 0.01f,
