@@ -208,12 +208,8 @@ HWY_INLINE const float* FloatsAt(const float* w, std::size_t width, std::int32_t
 template <class VU>
 HWY_INLINE VU OrXor(VU o, VU a, VU b) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-    if constexpr (sizeof(o.raw) == 32)
-        return VU{_mm256_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
-    else if constexpr (sizeof(o.raw) == 16)
-        return VU{_mm_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
-    else
-        return VU{_mm512_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
+    static_assert(sizeof(o.raw) == 32, "half a vector of doubles' width in floats");
+    return VU{_mm256_ternarylogic_epi32(o.raw, a.raw, b.raw, 0xF6)};
 #else
     return hn::Or(o, hn::Xor(a, b));
 #endif
