@@ -72,9 +72,7 @@ std::int64_t NBackBiasAxonKernel::gradientCount() const {
 
 void NBackBiasAxonKernel::accumulateBias(const float* delta, std::int32_t n) {
     if (!gradientFlag) return;
-    float* g = parameters_.data();
-    n = std::min(n, parameterCount());
-    for (std::int32_t i = 0; i < n; ++i) g[i] = static_cast<float>(double{g[i]} + double{delta[i]});
+    ChosenPath().addInto(parameters_.data(), delta, std::min(n, parameterCount()));
 }
 
 void NBackBiasAxonKernel::compute() {
@@ -97,24 +95,14 @@ void NBackLinearAxonKernel::compute() {
 void NBackTanhAxonKernel::compute() {
     const std::int32_t n = commonPes();
     float* delta = currentFrame();
-    const float* y = n > 0 ? forward()->currentFrame() : nullptr;
-    const double b = beta();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double yi = y[i];
-        delta[i] = static_cast<float>((1.0 - yi * yi) * double{delta[i]} * b);
-    }
+    if (n > 0) ChosenPath().backTanh(delta, forward()->currentFrame(), beta(), n);
     accumulateBias(delta, n);
 }
 
 void NBackSigmoidAxonKernel::compute() {
     const std::int32_t n = commonPes();
     float* delta = currentFrame();
-    const float* y = n > 0 ? forward()->currentFrame() : nullptr;
-    const double b = beta();
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double yi = y[i];
-        delta[i] = static_cast<float>((1.0 - yi) * yi * double{delta[i]} * b);
-    }
+    if (n > 0) ChosenPath().backSigmoid(delta, forward()->currentFrame(), beta(), n);
     accumulateBias(delta, n);
 }
 

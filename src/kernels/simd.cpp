@@ -20,6 +20,26 @@ float SigmoidOf(float s) {
     return static_cast<float>(1.0 / (1.0 + std::exp(-double{s})));
 }
 
+void BackTanh(float* delta, const float* y, float beta, std::int32_t n) {
+    const double b = beta;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double yi = y[i];
+        delta[i] = static_cast<float>((1.0 - yi * yi) * double{delta[i]} * b);
+    }
+}
+
+void BackSigmoid(float* delta, const float* y, float beta, std::int32_t n) {
+    const double b = beta;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double yi = y[i];
+        delta[i] = static_cast<float>((1.0 - yi) * yi * double{delta[i]} * b);
+    }
+}
+
+void AddInto(float* g, const float* delta, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) g[i] = static_cast<float>(double{g[i]} + double{delta[i]});
+}
+
 void AccumulateProduct(const float* w, const float* x, float* a, std::int32_t outputs,
                        std::int32_t inputs) {
     for (std::int32_t j = 0; j < outputs; ++j) {
@@ -136,7 +156,8 @@ const SimdPath kPlainPath{"plain",         1,           1,
                           SigmoidPlain,    BackProduct, AccumulateOuter,
                           MomentumStep,    MomentumOuter,
                           nullptr,         nullptr,     nullptr,
-                          LinearTanhPlain, LinearSigmoidPlain, nullptr};
+                          LinearTanhPlain, LinearSigmoidPlain, nullptr,
+                          BackTanh,        BackSigmoid, AddInto};
 
 std::vector<const SimdPath*> Paths() {
     std::vector<const SimdPath*> paths{&kPlainPath};

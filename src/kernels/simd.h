@@ -28,6 +28,10 @@ using MomentumFn = void (*)(float*, float*, float*, float, float, std::int32_t);
 // (w, Delta, x, delta, mu, eta, outputs, inputs); see SimdPath::momentumOuter.
 using MomentumOuterFn = void (*)(float*, float*, const float*, const float*, float, float,
                                  std::int32_t, std::int32_t);
+// (delta, y, beta, n); see SimdPath::backTanh.
+using BackTransferFn = void (*)(float*, const float*, float, std::int32_t);
+// (g, delta, n); see SimdPath::addInto.
+using AddIntoFn = void (*)(float*, const float*, std::int32_t);
 // The same and packed; see SimdPath::momentumOuterPacked.
 using MomentumOuterPackedFn = void (*)(float*, float*, const float*, const float*, float, float,
                                        std::int32_t, std::int32_t, double*);
@@ -91,6 +95,13 @@ struct SimdPath {
     // least kNormalMagnitude in size (NormalMagnitudes); null where the path
     // has nothing quicker for that.
     PackedProductFn accumulatePackedNormal;
+    // For i below n, in double and rounded once: the back tanh axon's
+    // delta[i] := float((1 - y[i] y[i]) delta[i] beta) and the back sigmoid
+    // axon's delta[i] := float((1 - y[i]) y[i] delta[i] beta).
+    BackTransferFn backTanh;
+    BackTransferFn backSigmoid;
+    // g[i] := float(double(g[i]) + double(delta[i])) for i below n.
+    AddIntoFn addInto;
 };
 // Where every weight and input is 0 or at least this in size, no sum of a
 // product lies below the normal floats unless it is exact in double.
@@ -129,6 +140,9 @@ void BackProduct(const float* w, const float* delta, float* d, std::int32_t outp
 void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t outputs,
                      std::int32_t inputs);
 void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n);
+void BackTanh(float* delta, const float* y, float beta, std::int32_t n);
+void BackSigmoid(float* delta, const float* y, float beta, std::int32_t n);
+void AddInto(float* g, const float* delta, std::int32_t n);
 void MomentumOuter(float* w, float* delta, const float* x, const float* d, float mu, float eta,
                    std::int32_t outputs, std::int32_t inputs);
 // W packed into scratch, then the path's product (for tests and one-off use).

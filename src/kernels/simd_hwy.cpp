@@ -747,6 +747,44 @@ void LinearSigmoidVector(float* a, const float* bias, float beta, std::int32_t n
     Transfer<Sigmoid, SigmoidOf>(a, bias, beta, n);
 }
 
+// The back transfers, a vector at a time in double as the plain loops.
+template <bool kTanh>
+void BackTransfer(float* delta, const float* y, float beta, std::int32_t n) {
+    const D d;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(DF()));
+    const V b = hn::Set(d, double{beta}), one = hn::Set(d, 1.0);
+    const auto step = [&](std::int32_t i, std::size_t count) HWY_ATTR {
+        const V yi = hn::PromoteTo(d, LoadPart(y + i, count));
+        const V slope = kTanh ? hn::Sub(one, hn::Mul(yi, yi)) : hn::Mul(hn::Sub(one, yi), yi);
+        const V di = hn::PromoteTo(d, LoadPart(delta + i, count));
+        StorePart(Narrow(hn::Mul(hn::Mul(slope, di), b)), delta + i, count);
+    };
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes) step(i, static_cast<std::size_t>(lanes));
+    if (i < n) step(i, static_cast<std::size_t>(n - i));
+}
+
+void BackTanhVector(float* delta, const float* y, float beta, std::int32_t n) {
+    BackTransfer<true>(delta, y, beta, n);
+}
+void BackSigmoidVector(float* delta, const float* y, float beta, std::int32_t n) {
+    BackTransfer<false>(delta, y, beta, n);
+}
+
+// The sum of two floats rounded to double and then to float is their float
+// sum (double has more than twice float's digits plus two).
+void AddIntoVector(float* g, const float* delta, std::int32_t n) {
+    const DF df;
+    const auto lanes = static_cast<std::int32_t>(hn::Lanes(df));
+    std::int32_t i = 0;
+    for (; i + lanes <= n; i += lanes)
+        hn::StoreU(hn::Add(hn::LoadU(df, g + i), hn::LoadU(df, delta + i)), df, g + i);
+    if (i < n) {
+        const auto count = static_cast<std::size_t>(n - i);
+        StorePart(hn::Add(LoadPart(g + i, count), LoadPart(delta + i, count)), g + i, count);
+    }
+}
+
 // The backward product for `Vectors` vectors of d: across the inputs, so that
 // each d[i] takes its terms in the plain order, one output j after another.
 template <int Vectors>
@@ -1063,11 +1101,13 @@ const SimdPath* ThisPath() {
                                LinearTanhVector,
                                LinearSigmoidVector,
 #ifdef VELMORA_AVX512
-                               AccumulatePackedNormal
+                               AccumulatePackedNormal,
 #else
-                               nullptr
+                               nullptr,
 #endif
-    };
+                               BackTanhVector,
+                               BackSigmoidVector,
+                               AddIntoVector};
     return &path;
 }
 

@@ -438,5 +438,35 @@ TEST(SimdPaths, TransfersMatchTheLibraryForEveryTailLength) {
     }
 }
 
+// The back tanh and back sigmoid steps and the sum into the bias gradient
+// over every tail length, with activities of 1, -0, NaN and infinity, a
+// Delta past the largest float and betas that overflow the product.
+TEST(SimdPaths, BackTransfersMatchThePlainLoopsForEveryTailLength) {
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    for (std::int32_t n = 1; n <= 40; ++n) {
+        std::vector<float> y = Spread(std::size_t(n), n + 70), delta = Spread(std::size_t(n), n + 90);
+        const std::vector<float> g0 = Spread(std::size_t(n), n + 110);
+        const float specials[] = {1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity()};
+        for (std::int32_t i = 0; i < n && i < 4; ++i) y[std::size_t(i)] = specials[i];
+        delta[std::size_t(n - 1)] = kHuge;
+        for (const float beta : {1.0f, -0.75f, 3e30f}) {
+            std::vector<float> tanh = delta, sigmoid = delta, g = g0;
+            BackTanh(tanh.data(), y.data(), beta, n);
+            BackSigmoid(sigmoid.data(), y.data(), beta, n);
+            AddInto(g.data(), tanh.data(), n);
+            for (const SimdPath* path : AvailablePaths()) {
+                std::vector<float> t = delta, s = delta, pg = g0;
+                path->backTanh(t.data(), y.data(), beta, n);
+                path->backSigmoid(s.data(), y.data(), beta, n);
+                path->addInto(pg.data(), t.data(), n);
+                EXPECT_EQ(Bits(t), Bits(tanh)) << path->name << ", beta " << beta << ", " << n;
+                EXPECT_EQ(Bits(s), Bits(sigmoid)) << path->name << ", beta " << beta << ", " << n;
+                EXPECT_EQ(Bits(pg), Bits(g)) << path->name << ", beta " << beta << ", " << n;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
