@@ -1,4 +1,4 @@
-// What watching a run costs: the 64-32-10 network of watched_network.h run by
+// What watching a run costs: the 64-32-10 network of two_layer_network.h run by
 // its activation controller, headless, against the same run with a Data
 // Storage and a MegaScope on its output while a stand-in for the desktop takes
 // a snapshot and draws each scope's screen 60 times a second; forward only,
@@ -17,7 +17,7 @@
 #include "platform/display_window.h"
 #include "platform/messages.h"
 #include "probes/scope_window.h"
-#include "watched_network.h"
+#include "two_layer_network.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Board {
     MessageReporter reporter{sink, clock};
     HeadlessWindowFactory windows;
     KWdoc doc{reporter, windows};
-    bench::WatchedNetwork net;
+    bench::TwoLayerNetwork net;
     std::vector<NMegaScope*> scopes;
 };
 

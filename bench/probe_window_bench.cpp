@@ -1,5 +1,5 @@
 // Watching training in the desktop: the trained 64-32-10 network of
-// watched_network.h run as the desktop runs it, on a run thread of its own
+// two_layer_network.h run as the desktop runs it, on a run thread of its own
 // while this thread runs the event loop, with a Data Storage and a MegaScope
 // on its output and a second pair on the criterion's "Average Cost", both
 // scope windows open on Qt's offscreen platform and repainting from
@@ -21,7 +21,7 @@
 #include "platform/messages.h"
 #include "shell/content_pane.h"
 #include "shell/qt_display_window.h"
-#include "watched_network.h"
+#include "two_layer_network.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Board {
     HeadlessWindowFactory headless;
     QtWindowFactory qt;
     KWdoc doc;
-    bench::WatchedNetwork net;
+    bench::TwoLayerNetwork net;
     bool ok = true;
 };
 

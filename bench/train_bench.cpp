@@ -14,19 +14,10 @@
 #include <vector>
 
 #include "app/families.h"
-#include "breadboard/kwdoc.h"
-#include "components/activation/axons.h"
-#include "components/activation/synapses.h"
-#include "components/learning/criteria.h"
-#include "components/learning/gradient_search.h"
-#include "control/back_control.h"
-#include "control/ncontrol.h"
-#include "framework/assembly.h"
-#include "framework/connector.h"
-#include "input/sources.h"
 #include "kernels/simd.h"
 #include "platform/display_window.h"
 #include "platform/messages.h"
+#include "two_layer_network.h"
 
 namespace {
 
@@ -34,49 +25,16 @@ using namespace velmora;
 
 constexpr int kEpoch = 1024;  // exemplars per Run()
 
-template <class T>
-T* Attach(NEngine& on, const char* name) {
-    auto* a = PlaceAt<T>(on, on.rect.left, on.rect.top);
-    a->SelectAccessName(name);
-    return a;
-}
-
 struct Board {
-    Board(int in, int hidden, int out, int perUpdate) {
-        RegisterAllFamilies();
-        doc.New();
-        NObject& root = *doc.GetRoot();
-        control = PlaceAt<NStaticControl>(root, 100, 100);
-        control->SetExemplarsPerEpoch(kEpoch);
-        auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 100);
-        auto* input = PlaceAt<NAxon>(root, 100, 300);
-        auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
-        auto* h = PlaceAt<NTanhAxon>(root, 300, 300);
-        auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
-        auto* o = PlaceAt<NSigmoidAxon>(root, 500, 300);
-        auto* criterion = PlaceAt<NL2Criterion>(root, 600, 300);
-        ok = input->SetRows(in) && h->SetRows(hidden) && o->SetRows(out) &&
-             criterion->SetRows(out) && CableTo(*input, *s1) && CableTo(*s1, *h) &&
-             CableTo(*h, *s2) && CableTo(*s2, *o) && CableTo(*o, *criterion);
-        Attach<NNoise>(*input, "Activity");
-        Attach<NNoise>(*criterion, "Desired Signal");
-        backprop->SetGradientClass(&NMomentum::classRecord);
-        backprop->SetExemplarsPerUpdate(perUpdate);
-        ok = ok && backprop->AddPlane() > 0;
-        root.ForEach([](NObject& c) {
-            if (auto* m = DynamicCast<NMomentum>(&c)) {
-                m->SetStepSize(0.01f);
-                m->SetMomentumRate(0.7f);
-            }
-        });
-    }
+    Board(int in, int hidden, int out, int perUpdate)
+        : net(doc, kEpoch, true, bench::Shape{in, hidden, out, perUpdate}) {}
+    bool registered = (RegisterAllFamilies(), true);
     RecordingMessageSink sink;
     FakeClock clock;
     MessageReporter reporter{sink, clock};
     HeadlessWindowFactory windows;
     KWdoc doc{reporter, windows};
-    NStaticControl* control = nullptr;
-    bool ok = false;
+    bench::TwoLayerNetwork net;
 };
 
 void SetRate(benchmark::State& state) {
@@ -87,12 +45,12 @@ void SetRate(benchmark::State& state) {
 void Train(benchmark::State& state, int perUpdate) {
     Board b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
             static_cast<int>(state.range(2)), perUpdate);
-    if (!b.ok) {
+    if (!b.net.ok) {
         state.SkipWithError("network not built");
         return;
     }
     for (auto _ : state)
-        if (!b.control->Run()) state.SkipWithError("run refused");
+        if (!b.net.control->Run()) state.SkipWithError("run refused");
     SetRate(state);
 }
 

@@ -1,8 +1,8 @@
-// The network the probe benchmarks watch, built as a user would: a 64-32-10
-// network (tanh hidden layer, sigmoid output) run by an activation
-// controller. Supervised, it learns as train_bench's does: an L2 criterion,
-// uniform noise as inputs and desired values, and a Backprop Controller whose
-// "Add" stacked Momentum components (step 0.01, momentum 0.7).
+// The two-layer network the benchmarks run, built as a user would: by
+// default 64-32-10 (tanh hidden layer, sigmoid output), run by an activation
+// controller. Supervised, it learns with an L2 criterion, uniform noise as
+// inputs and desired values, and a Backprop Controller whose "Add" stacked
+// Momentum components (step 0.01, momentum 0.7).
 #pragma once
 
 #include "breadboard/kwdoc.h"
@@ -20,28 +20,34 @@
 
 namespace velmora::bench {
 
-struct WatchedNetwork {
-    WatchedNetwork(KWdoc& doc, int exemplars, bool supervised) {
+// Layer sizes, and exemplars per update when supervised.
+struct Shape {
+    int inputs = 64, hidden = 32, outputs = 10, perUpdate = 1;
+};
+
+struct TwoLayerNetwork {
+    TwoLayerNetwork(KWdoc& doc, int exemplars, bool supervised, Shape shape = {}) {
         doc.New();
         NObject& root = *doc.GetRoot();
         control = PlaceAt<NStaticControl>(root, 100, 100);
         control->SetExemplarsPerEpoch(exemplars);
-        auto* input = PlaceAt<NAxon>(root, 100, 300);
+        input = PlaceAt<NAxon>(root, 100, 300);
         auto* s1 = PlaceAt<NFullSynapse>(root, 200, 300);
         auto* hidden = PlaceAt<NTanhAxon>(root, 300, 300);
         auto* s2 = PlaceAt<NFullSynapse>(root, 400, 300);
         output = PlaceAt<NSigmoidAxon>(root, 500, 300);
-        ok = input->SetRows(64) && hidden->SetRows(32) && output->SetRows(10) &&
+        ok = input->SetRows(shape.inputs) && hidden->SetRows(shape.hidden) &&
+             output->SetRows(shape.outputs) &&
              CableTo(*input, *s1) && CableTo(*s1, *hidden) && CableTo(*hidden, *s2) &&
              CableTo(*s2, *output);
         if (!supervised || !ok) return;
         auto* backprop = PlaceAt<NBackStaticControl>(*control, 100, 100);
         criterion = PlaceAt<NL2Criterion>(root, 600, 300);
-        ok = criterion->SetRows(10) && CableTo(*output, *criterion);
+        ok = criterion->SetRows(shape.outputs) && CableTo(*output, *criterion);
         PlaceAt<NNoise>(*input, 100, 300)->SelectAccessName("Activity");
         PlaceAt<NNoise>(*criterion, 600, 300)->SelectAccessName("Desired Signal");
         backprop->SetGradientClass(&NMomentum::classRecord);
-        backprop->SetExemplarsPerUpdate(1);
+        backprop->SetExemplarsPerUpdate(shape.perUpdate);
         ok = ok && backprop->AddPlane() > 0;
         root.ForEach([](NObject& c) {
             if (auto* m = DynamicCast<NMomentum>(&c)) {
@@ -64,6 +70,7 @@ struct WatchedNetwork {
     }
 
     NStaticControl* control = nullptr;
+    NAxon* input = nullptr;
     NSigmoidAxon* output = nullptr;
     NL2Criterion* criterion = nullptr;
     bool ok = false;
