@@ -28,13 +28,13 @@ using MomentumFn = void (*)(float*, float*, float*, float, float, std::int32_t);
 // (w, Delta, x, delta, mu, eta, outputs, inputs); see SimdPath::momentumOuter.
 using MomentumOuterFn = void (*)(float*, float*, const float*, const float*, float, float,
                                  std::int32_t, std::int32_t);
+// The same and packed; see SimdPath::momentumOuterPacked.
+using MomentumOuterPackedFn = void (*)(float*, float*, const float*, const float*, float, float,
+                                       std::int32_t, std::int32_t, double*);
 // (delta, y, beta, n); see SimdPath::backTanh.
 using BackTransferFn = void (*)(float*, const float*, float, std::int32_t);
 // (g, delta, n); see SimdPath::addInto.
 using AddIntoFn = void (*)(float*, const float*, std::int32_t);
-// The same and packed; see SimdPath::momentumOuterPacked.
-using MomentumOuterPackedFn = void (*)(float*, float*, const float*, const float*, float, float,
-                                       std::int32_t, std::int32_t, double*);
 
 // The loops of one processor level.
 //
@@ -140,11 +140,11 @@ void BackProduct(const float* w, const float* delta, float* d, std::int32_t outp
 void AccumulateOuter(const float* x, const float* delta, float* g, std::int32_t outputs,
                      std::int32_t inputs);
 void MomentumStep(float* w, float* delta, float* g, float mu, float eta, std::int32_t n);
+void MomentumOuter(float* w, float* delta, const float* x, const float* d, float mu, float eta,
+                   std::int32_t outputs, std::int32_t inputs);
 void BackTanh(float* delta, const float* y, float beta, std::int32_t n);
 void BackSigmoid(float* delta, const float* y, float beta, std::int32_t n);
 void AddInto(float* g, const float* delta, std::int32_t n);
-void MomentumOuter(float* w, float* delta, const float* x, const float* d, float mu, float eta,
-                   std::int32_t outputs, std::int32_t inputs);
 // W packed into scratch, then the path's product (for tests and one-off use).
 void AccumulateProductOn(const SimdPath& path, const float* w, const float* x, float* a,
                          std::int32_t outputs, std::int32_t inputs, std::vector<double>& scratch);
