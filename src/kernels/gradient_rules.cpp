@@ -217,14 +217,18 @@ NGradientRule::Stepped NMomentumRule::applyHeld(NKernel& forward, const NHeldOut
                     deltasOrdered_ = true;
                     orderedOutputs_ = outputs;
                     orderedInputs_ = inputs;
+                    orderedFinite_ = false;
                 }
             }
             if (deltasOrdered_) {
-                path.momentumPackedOrder(ordered, orderedDeltas_.data(), held.x, held.delta, mu, eta,
-                                         outputs, inputs);
+                // The weights were made in the packed order again only after steps in rows.
+                orderedFinite_ = path.momentumPackedOrder(ordered, orderedDeltas_.data(), held.x,
+                                                          held.delta, mu, eta, outputs, inputs,
+                                                          orderedFinite_);
                 return Stepped::packedOrder;
             }
         }
+    orderedFinite_ = false;
     deltasInRows();
     float* w = forward.parametersInPlace().data();
     if (path.momentumOuterPacked)

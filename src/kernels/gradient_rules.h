@@ -115,6 +115,10 @@ protected:
     FloatBlock orderedDeltas_;
     bool deltasOrdered_ = false;
     std::int32_t orderedOutputs_ = 0, orderedInputs_ = 0;
+    // Whether this rule's last step was in the packed order and left every
+    // weight and Delta there finite (the weights are only ever made there
+    // again after steps in rows).
+    bool orderedFinite_ = false;
 };
 
 // mu[k] := G/(P - G) clipped to the momentum rate (0 when P = G = 0);

@@ -31,6 +31,10 @@ using MomentumOuterFn = void (*)(float*, float*, const float*, const float*, flo
 // The same and packed; see SimdPath::momentumOuterPacked.
 using MomentumOuterPackedFn = void (*)(float*, float*, const float*, const float*, float, float,
                                        std::int32_t, std::int32_t, double*);
+// The same, and whether every weight and Delta is known to be finite before
+// and after; see SimdPath::momentumPackedOrder.
+using MomentumOrderedFn = bool (*)(float*, float*, const float*, const float*, float, float,
+                                   std::int32_t, std::int32_t, bool);
 // (delta, y, beta, n); see SimdPath::backTanh.
 using BackTransferFn = void (*)(float*, const float*, float, std::int32_t);
 // (g, delta, n); see SimdPath::addInto.
@@ -81,8 +85,12 @@ struct SimdPath {
     // momentumOuter on w and Delta kept in the packed order (ToPackedOrder)
     // instead of row by row: each input's weights of a group are at hand
     // side by side, nothing is transposed. The padding past the last output
-    // stays 0. Null on the plain path.
-    MomentumOuterFn momentumPackedOrder;
+    // stays 0. The last argument tells that every weight and Delta is
+    // finite, which spares the path looking at each sum where it can tell
+    // otherwise that none overflowed; it returns whether they are all known
+    // to be finite afterwards (never true where one is not). Null on the
+    // plain path.
+    MomentumOrderedFn momentumPackedOrder;
     // accumulatePacked on the weights in the packed order (floats); null on
     // the plain path.
     OrderedProductFn accumulateOrdered;

@@ -18,6 +18,10 @@
 #include "kernels/simd.h"
 #include "kernels/simd_constants.h"
 
+#if HWY_ARCH_X86
+#include <xmmintrin.h>  // the flags register (_mm_getcsr)
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace velmora {
 namespace HWY_NAMESPACE {
@@ -857,6 +861,34 @@ void AccumulateOuterVector(const float* x, const float* delta, float* g, std::in
     }
 }
 
+// Weights that are not finite made 0; whether there was one.
+HWY_INLINE bool MendWeights(float* w, std::int64_t count) {
+    bool found = false;
+    for (float* v = w; v < w + count; ++v)
+        if (!std::isfinite(*v)) {
+            *v = 0.0f;
+            found = true;
+        }
+    return found;
+}
+
+#if HWY_ARCH_X86
+// The processor's sticky overflow flag, cleared for a stretch of arithmetic
+// and read after it; the flags raised before are kept.
+class OverflowWatch {
+public:
+    OverflowWatch() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ & ~kOverflow); }
+    ~OverflowWatch() { _mm_setcsr(saved_ | (_mm_getcsr() & kFlags)); }
+    OverflowWatch(const OverflowWatch&) = delete;
+    OverflowWatch& operator=(const OverflowWatch&) = delete;
+    bool seen() const { return (_mm_getcsr() & kOverflow) != 0; }
+
+private:
+    static constexpr unsigned kOverflow = 0x08, kFlags = 0x3F;
+    unsigned saved_;
+};
+#endif
+
 // One vector of the momentum step on gradients gk; the new weights, which
 // may not be finite.
 HWY_INLINE VF MomentumSum(const float* HWY_RESTRICT w, float* HWY_RESTRICT delta, VF gk, V vmu,
@@ -1035,15 +1067,18 @@ void MomentumOuterPackedVector(float* w, float* delta, const float* x, const flo
 // The step on w and Delta kept in the packed order: each input's weights of
 // a group lie side by side, so each vector is stepped and stored where it
 // lies, with nothing to transpose. The padding's gradient is masked to 0 (x
-// may be NaN). The sums of an input are checked together, as the squares
-// above; a group with one that is not finite is mended afterwards.
-void MomentumPackedOrderVector(float* w, float* delta, const float* x, const float* d, float mu,
-                               float eta, std::int32_t outputs, std::int32_t inputs) {
+// may be NaN). With kLook the sums of an input are checked together, as the
+// squares above, and a group with one that is not finite is mended
+// afterwards; returns whether a weight was.
+template <bool kLook>
+HWY_NOINLINE bool MomentumOrdered(float* w, float* delta, const float* x, const float* d, float mu,
+                                  float eta, std::int32_t outputs, std::int32_t inputs) {
     const D dd;
     const DF df;
     const auto n = static_cast<std::int32_t>(hn::Lanes(df));
     const V vmu = hn::Set(dd, double{mu}), veta = hn::Set(dd, double{eta});
     HWY_ALIGN float dj[kGroup * kMaxFloatLanes];
+    bool mended = false;
     for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n) {
         const std::int32_t valid = std::min(outputs - j0, kGroup * n);
         const std::int32_t vectors = (valid + n - 1) / n, width = vectors * n, last = width - n;
@@ -1063,9 +1098,14 @@ void MomentumPackedOrderVector(float* w, float* delta, const float* x, const flo
             const auto gradient = [&](std::int32_t k) HWY_ATTR {
                 return HeldGradient(xi, hn::Load(df, dj + k));
             };
+            std::int32_t k = 0;
+            if constexpr (!kLook) {
+                for (; k < last; k += n) step(k, gradient(k));
+                step(last, hn::And(gradient(last), padding));
+                continue;
+            }
             // Two sums a turn, so that the checks do not wait on each other.
             VF even = hn::Zero(df), odd = hn::Zero(df);
-            std::int32_t k = 0;
             for (; k + n < last; k += 2 * n) {
                 even = hn::Add(even, step(k, gradient(k)));
                 odd = hn::Add(odd, step(k + n, gradient(k + n)));
@@ -1075,11 +1115,57 @@ void MomentumPackedOrderVector(float* w, float* delta, const float* x, const flo
             unfinished = hn::MulAdd(hn::Add(even, odd), hn::Zero(df), unfinished);
         }
         if (HWY_UNLIKELY(!hn::AllTrue(df, hn::Eq(unfinished, unfinished))))
-            for (float* v = w; v < w + std::int64_t{width} * inputs; ++v)
-                if (!std::isfinite(*v)) *v = 0.0f;
+            mended |= MendWeights(w, std::int64_t{width} * inputs);
         w += std::int64_t{width} * inputs;
         delta += std::int64_t{width} * inputs;
     }
+    return mended;
+}
+
+// Whether each of v[0] to v[count - 1] is finite (x 0 is NaN where one is not).
+HWY_INLINE bool AllFinite(const float* v, std::int32_t count) {
+    const DF df;
+    const auto n = static_cast<std::int32_t>(hn::Lanes(df));
+    VF a = hn::Zero(df), b = hn::Zero(df);
+    std::int32_t k = 0;
+    for (; k + 2 * n <= count; k += 2 * n) {
+        a = hn::MulAdd(hn::LoadU(df, v + k), hn::Zero(df), a);
+        b = hn::MulAdd(hn::LoadU(df, v + k + n), hn::Zero(df), b);
+    }
+    for (; k < count; k += n) {
+        const auto part = static_cast<std::size_t>(std::min(n, count - k));
+        a = hn::MulAdd(LoadPart(v + k, part), hn::Zero(df), a);
+    }
+    const VF all = hn::Add(a, b);
+    return hn::AllTrue(df, hn::Eq(all, all));
+}
+
+bool MomentumPackedOrderVector(float* w, float* delta, const float* x, const float* d, float mu,
+                               float eta, std::int32_t outputs, std::int32_t inputs, bool finite) {
+#if HWY_ARCH_X86
+    // With every weight, Delta, input, delta and rate finite, a sum that is
+    // not finite can only come from an overflow (of a gradient, of a change
+    // rounded to float or of the sum itself), which raises the processor's
+    // overflow flag: then the sums need no looking at unless it was raised.
+    if (finite && std::isfinite(mu) && std::isfinite(eta) && AllFinite(x, inputs) &&
+        AllFinite(d, outputs)) {
+        bool overflowed = false;
+        {
+            const OverflowWatch watch;
+            MomentumOrdered<false>(w, delta, x, d, mu, eta, outputs, inputs);
+            overflowed = watch.seen();
+        }
+        if (HWY_LIKELY(!overflowed)) return true;
+        const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
+        std::int64_t size = 0;
+        for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n)
+            size += std::int64_t{(std::min(outputs - j0, kGroup * n) + n - 1) / n * n} * inputs;
+        MendWeights(w, size);
+        // A Delta may have overflowed.
+        return false;
+    }
+#endif
+    return !MomentumOrdered<true>(w, delta, x, d, mu, eta, outputs, inputs);
 }
 
 const SimdPath* ThisPath() {

@@ -2,6 +2,7 @@
 // over every remainder of the vector widths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,16 @@ std::vector<float> Spread(std::size_t n, std::uint32_t seed) {
     std::vector<float> v(n);
     for (float& f : v) f = std::ldexp(u(rng), e(rng));
     return v;
+}
+
+// Where weight (j, i) lies in the packed order (ToPackedOrder).
+std::size_t PackedOrderIndex(const SimdPath& path, std::int32_t outputs, std::int32_t inputs,
+                             std::int32_t j, std::int32_t i) {
+    std::vector<float> rows(std::size_t(outputs) * inputs, 0.0f), ordered(
+        std::size_t(PackedOrderSize(path, outputs, inputs)));
+    rows[std::size_t(j) * inputs + i] = 1.0f;
+    ToPackedOrder(path, rows.data(), outputs, inputs, ordered.data());
+    return std::size_t(std::find(ordered.begin(), ordered.end(), 1.0f) - ordered.begin());
 }
 
 // The path's product from the weights in the packed order, where it has one.
@@ -355,13 +366,51 @@ TEST(SimdPaths, MomentumOnHeldTermsMatchesTheStoredGradientsForEveryInputCount) 
                 ToPackedOrder(*path, delta0.data(), outputs, inputs, odelta.data());
                 ToPackedOrder(*path, w.data(), outputs, inputs, wantW.data());
                 ToPackedOrder(*path, delta.data(), outputs, inputs, wantDelta.data());
-                path->momentumPackedOrder(ow.data(), odelta.data(), x.data(), d.data(), 0.7f, 0.01f,
-                                          outputs, inputs);
-                ASSERT_EQ(Bits(ow), Bits(wantW)) << path->name << " in order, " << outputs << "x" << inputs;
-                ASSERT_EQ(Bits(odelta), Bits(wantDelta)) << path->name << " in order, " << outputs << "x" << inputs;
-                std::vector<float> rows(size, -1.0f);
-                FromPackedOrder(*path, ow.data(), outputs, inputs, rows.data());
-                ASSERT_EQ(Bits(rows), Bits(w)) << path->name << " back in rows, " << outputs << "x" << inputs;
+                // Told or not that every weight and Delta is finite (the largest weight's
+                // sum overflows from 3 weights on; from 3 inputs on x holds a NaN): the
+                // same floats, and known finite afterwards only where they all are.
+                for (const bool finite : {false, true}) {
+                    std::vector<float> fw = ow, fdelta = odelta;
+                    const bool known = path->momentumPackedOrder(fw.data(), fdelta.data(), x.data(),
+                                                                 d.data(), 0.7f, 0.01f, outputs,
+                                                                 inputs, finite);
+                    const std::string where = std::string(path->name) + (finite ? " told" : "") +
+                                              " in order, " + std::to_string(outputs) + "x" +
+                                              std::to_string(inputs);
+                    ASSERT_EQ(Bits(fw), Bits(wantW)) << where;
+                    ASSERT_EQ(Bits(fdelta), Bits(wantDelta)) << where;
+                    const auto finiteOnly = [](const std::vector<float>& v) {
+                        return std::all_of(v.begin(), v.end(), [](float f) { return std::isfinite(f); });
+                    };
+                    ASSERT_TRUE(!known || (finiteOnly(fw) && finiteOnly(fdelta))) << where;
+                    if (size > 2) ASSERT_FALSE(known) << where;
+                    std::vector<float> rows(size, -1.0f);
+                    FromPackedOrder(*path, fw.data(), outputs, inputs, rows.data());
+                    ASSERT_EQ(Bits(rows), Bits(w)) << where << ", back in rows";
+                }
+                // Tame values: known finite afterwards either way.
+                std::vector<float> tw = ow, tdelta = odelta, tx = x;
+                tw[PackedOrderIndex(*path, outputs, inputs, outputs - 1, inputs - 1)] = 0.5f;
+                tdelta[PackedOrderIndex(*path, outputs, inputs, outputs - 1, inputs - 1)] = 0.5f;
+                if (inputs > 2) tx[2] = 1.0f;
+                std::vector<float> tameW(size), tameDelta(size), tameG(size, 0.0f);
+                FromPackedOrder(*path, tw.data(), outputs, inputs, tameW.data());
+                FromPackedOrder(*path, tdelta.data(), outputs, inputs, tameDelta.data());
+                AccumulateOuter(tx.data(), d.data(), tameG.data(), outputs, inputs);
+                MomentumStep(tameW.data(), tameDelta.data(), tameG.data(), 0.7f, 0.01f,
+                             std::int32_t(size));
+                for (const bool finite : {false, true}) {
+                    std::vector<float> fw = tw, fdelta = tdelta, rows(size), rowDeltas(size);
+                    EXPECT_TRUE(path->momentumPackedOrder(fw.data(), fdelta.data(), tx.data(),
+                                                          d.data(), 0.7f, 0.01f, outputs, inputs,
+                                                          finite))
+                        << path->name << ", " << outputs << "x" << inputs;
+                    FromPackedOrder(*path, fw.data(), outputs, inputs, rows.data());
+                    FromPackedOrder(*path, fdelta.data(), outputs, inputs, rowDeltas.data());
+                    ASSERT_EQ(Bits(rows), Bits(tameW)) << path->name << " tame, " << outputs << "x" << inputs;
+                    ASSERT_EQ(Bits(rowDeltas), Bits(tameDelta))
+                        << path->name << " tame, " << outputs << "x" << inputs;
+                }
             }
         }
     }

@@ -262,6 +262,49 @@ TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderReadAsRows) {
     EXPECT_NE(std::as_const(ordered.s).parameters()[0], Values(kIn * kOut, 7)[0]) << "stepped";
 }
 
+// A gradient past the largest float in the packed order, as in rows: its
+// weight becomes 0 and its Delta stays infinite from then on, every other
+// weight steps on; the same outputs every sample, weights and Deltas after.
+TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderMendAnOverflowAsRowsDo) {
+    constexpr std::int32_t kIn = 20, kOut = 37;
+    ReadSink watcher;
+    FullPair<NBackFullSynapseKernel> ordered(kIn, kOut), rows(kIn, kOut);
+    rows.s.setWeightsAccess(&watcher);
+    NMomentumRule orderedRule, rowsRule;
+    orderedRule.attach(&ordered.ds);
+    rowsRule.attach(&rows.ds);
+    for (auto* p : {&ordered, &rows}) p->s.setParameters(Values(kIn * kOut, 1));
+    const auto bits = [](std::span<const float> v) {
+        std::vector<std::uint32_t> out;
+        for (float f : v) out.push_back(std::bit_cast<std::uint32_t>(f));
+        return out;
+    };
+    for (int k = 0; k < 12; ++k) {
+        std::vector<float> x = Values(kIn, k + 2), delta = Values(kOut, k + 500);
+        if (k == 5) {
+            x[0] = std::numeric_limits<float>::max();
+            delta[0] = 4.0f;
+        }
+        for (auto* p : {&ordered, &rows}) {
+            std::copy(x.begin(), x.end(), p->s.currentFrame());
+            std::fill(p->b.currentFrame(), p->b.currentFrame() + kOut, 0.0f);
+            p->s.compute();
+        }
+        ASSERT_EQ(bits({ordered.b.currentFrame(), kOut}), bits({rows.b.currentFrame(), kOut}))
+            << "outputs of sample " << k;
+        for (auto* p : {&ordered, &rows}) {
+            std::copy(delta.begin(), delta.end(), p->db.currentFrame());
+            p->ds.compute();
+        }
+        orderedRule.update(ordered.s);
+        rowsRule.update(rows.s);
+    }
+    EXPECT_EQ(bits(std::as_const(ordered.s).parameters()), bits(std::as_const(rows.s).parameters()));
+    EXPECT_EQ(bits(orderedRule.deltas()), bits(rowsRule.deltas()));
+    EXPECT_EQ(std::as_const(rows.s).parameters()[0], 0.0f);
+    EXPECT_TRUE(std::isinf(rowsRule.deltas()[0]));
+}
+
 struct CriterionCase {
     const char* name;
     std::unique_ptr<NCriterionKernel> (*make)();
