@@ -1122,6 +1122,8 @@ HWY_NOINLINE bool MomentumOrdered(float* w, float* delta, const float* x, const 
     return mended;
 }
 
+const SimdPath* ThisPath();
+
 // Whether each of v[0] to v[count - 1] is finite (x 0 is NaN where one is not).
 HWY_INLINE bool AllFinite(const float* v, std::int32_t count) {
     const DF df;
@@ -1156,11 +1158,7 @@ bool MomentumPackedOrderVector(float* w, float* delta, const float* x, const flo
             overflowed = watch.seen();
         }
         if (HWY_LIKELY(!overflowed)) return true;
-        const auto n = static_cast<std::int32_t>(hn::Lanes(DF()));
-        std::int64_t size = 0;
-        for (std::int32_t j0 = 0; j0 < outputs; j0 += kGroup * n)
-            size += std::int64_t{(std::min(outputs - j0, kGroup * n) + n - 1) / n * n} * inputs;
-        MendWeights(w, size);
+        MendWeights(w, velmora::PackedOrderSize(*ThisPath(), outputs, inputs));
         // A Delta may have overflowed.
         return false;
     }
