@@ -204,6 +204,19 @@ std::vector<float> Values(std::int32_t n, std::uint32_t seed) {
     return v;
 }
 
+// One sample through p: x forward, its outputs kept, then delta backward.
+std::vector<float> Sample(FullPair<NBackFullSynapseKernel>& p, const std::vector<float>& x,
+                          const std::vector<float>& delta) {
+    const auto outputs = static_cast<std::size_t>(p.b.peCount());
+    std::copy(x.begin(), x.end(), p.s.currentFrame());
+    std::fill(p.b.currentFrame(), p.b.currentFrame() + outputs, 0.0f);
+    p.s.compute();
+    std::vector<float> out(p.b.currentFrame(), p.b.currentFrame() + outputs);
+    std::copy(delta.begin(), delta.end(), p.db.currentFrame());
+    p.ds.compute();
+    return out;
+}
+
 // A first layer stepped on-line, nobody reading its weights row by row, is
 // stepped in the packed order, where its product reads them. Against the same
 // layer kept in row order by a watcher: the same outputs every sample, and
@@ -233,17 +246,8 @@ TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderReadAsRows) {
     constexpr int kRestart = NFullSynapseKernel::kRowSteps + 8;
     for (int k = 0; k < kRestart + 12; ++k) {
         const std::vector<float> x = Values(kIn, k + 2), delta = Values(kOut, k + 500);
-        for (auto* p : {&ordered, &rows}) {
-            std::copy(x.begin(), x.end(), p->s.currentFrame());
-            std::fill(p->b.currentFrame(), p->b.currentFrame() + kOut, 0.0f);
-            p->s.compute();
-        }
-        ASSERT_TRUE(same({ordered.b.currentFrame(), kOut}, {rows.b.currentFrame(), kOut}))
+        ASSERT_TRUE(same(Sample(ordered, x, delta), Sample(rows, x, delta)))
             << "outputs of sample " << k;
-        for (auto* p : {&ordered, &rows}) {
-            std::copy(delta.begin(), delta.end(), p->db.currentFrame());
-            p->ds.compute();
-        }
         orderedRule.update(ordered.s);
         rowsRule.update(rows.s);
         if (k == 3) {
@@ -285,17 +289,8 @@ TEST(BackSynapseKernels, WeightsSteppedInThePackedOrderMendAnOverflowAsRowsDo) {
             x[0] = std::numeric_limits<float>::max();
             delta[0] = 4.0f;
         }
-        for (auto* p : {&ordered, &rows}) {
-            std::copy(x.begin(), x.end(), p->s.currentFrame());
-            std::fill(p->b.currentFrame(), p->b.currentFrame() + kOut, 0.0f);
-            p->s.compute();
-        }
-        ASSERT_EQ(bits({ordered.b.currentFrame(), kOut}), bits({rows.b.currentFrame(), kOut}))
+        ASSERT_EQ(bits(Sample(ordered, x, delta)), bits(Sample(rows, x, delta)))
             << "outputs of sample " << k;
-        for (auto* p : {&ordered, &rows}) {
-            std::copy(delta.begin(), delta.end(), p->db.currentFrame());
-            p->ds.compute();
-        }
         orderedRule.update(ordered.s);
         rowsRule.update(rows.s);
     }
