@@ -1114,7 +1114,7 @@ HWY_NOINLINE bool MomentumOrdered(float* w, float* delta, const float* x, const 
             odd = hn::Add(odd, step(last, hn::And(gradient(last), padding)));
             unfinished = hn::MulAdd(hn::Add(even, odd), hn::Zero(df), unfinished);
         }
-        if (HWY_UNLIKELY(!hn::AllTrue(df, hn::Eq(unfinished, unfinished))))
+        if (kLook && HWY_UNLIKELY(!hn::AllTrue(df, hn::Eq(unfinished, unfinished))))
             mended |= MendWeights(w, std::int64_t{width} * inputs);
         w += std::int64_t{width} * inputs;
         delta += std::int64_t{width} * inputs;
