@@ -30,12 +30,23 @@ void NCriterionKernel::compute() {
     if (desiredAccess_ && desiredAccess_->WantsFrames() && n > 0) desiredAccess_->TakeFrame(desired_.data());
     const bool summing = averageCostAccess_ && averageCostAccess_->WantsFrames();
     if (summing) ++sampleCount;
-    const float* d = desired_.data();
+    terms(y, desired_.data(), n, summing);
+}
+
+template <class K>
+void NCriterionKernel::TermsOf(K& k, float* y, const float* d, std::int32_t n, bool summing) {
+    if (!summing) {
+        for (std::int32_t i = 0; i < n; ++i)
+            y[i] = static_cast<float>(k.K::errorTerm(double{d[i]} - double{y[i]}));
+        return;
+    }
+    float cost = k.cost;
     for (std::int32_t i = 0; i < n; ++i) {
         const double e = double{d[i]} - double{y[i]};
-        if (summing) cost = static_cast<float>(double{cost} + costTerm(e));
-        y[i] = static_cast<float>(errorTerm(e));
+        cost = static_cast<float>(double{cost} + k.K::costTerm(e));
+        y[i] = static_cast<float>(k.K::errorTerm(e));
     }
+    k.cost = cost;
 }
 
 void NCriterionKernel::advance() {
@@ -91,6 +102,22 @@ void NCriterionKernel::randomize() {
     averageCost_ = 0.0f;
     publish();
     NAxonKernel::randomize();
+}
+
+void NL2CriterionKernel::terms(float* y, const float* d, std::int32_t n, bool summing) {
+    TermsOf(*this, y, d, n, summing);
+}
+
+void NL1CriterionKernel::terms(float* y, const float* d, std::int32_t n, bool summing) {
+    TermsOf(*this, y, d, n, summing);
+}
+
+void NLpCriterionKernel::terms(float* y, const float* d, std::int32_t n, bool summing) {
+    TermsOf(*this, y, d, n, summing);
+}
+
+void NLinfinityCriterionKernel::terms(float* y, const float* d, std::int32_t n, bool summing) {
+    TermsOf(*this, y, d, n, summing);
 }
 
 double NL1CriterionKernel::costTerm(double e) const {

@@ -42,6 +42,16 @@ public:
     virtual double costTerm(double e) const = 0;
     virtual double errorTerm(double e) const = 0;
 
+protected:
+    // Per PE in order: the error written over y and, when summing, its cost
+    // added to cost.
+    virtual void terms(float* y, const float* d, std::int32_t n, bool summing) = 0;
+    // terms of a criterion of type K, whose cost and error terms are called
+    // directly: the sum stays in a register between PEs, rounded to float at
+    // each PE as the field is.
+    template <class K>
+    static void TermsOf(K& k, float* y, const float* d, std::int32_t n, bool summing);
+
 private:
     void publish();
 
@@ -52,34 +62,46 @@ private:
 };
 
 // cost e^2, error e
-class NL2CriterionKernel : public NCriterionKernel {
+class NL2CriterionKernel final : public NCriterionKernel {
 public:
     double costTerm(double e) const override { return e * e; }
     double errorTerm(double e) const override { return e; }
+
+private:
+    void terms(float* y, const float* d, std::int32_t n, bool summing) override;
 };
 
 // cost |e|, error 1 when e > 0, else -1
-class NL1CriterionKernel : public NCriterionKernel {
+class NL1CriterionKernel final : public NCriterionKernel {
 public:
     double costTerm(double e) const override;
     double errorTerm(double e) const override { return e > 0.0 ? 1.0 : -1.0; }
+
+private:
+    void terms(float* y, const float* d, std::int32_t n, bool summing) override;
 };
 
 // cost |e|^p, error sign(e) |e|^(p-1): the slope of |e|^p (up to the factor
 // p, as e is for e^2), so that the error always points downhill.
-class NLpCriterionKernel : public NCriterionKernel {
+class NLpCriterionKernel final : public NCriterionKernel {
 public:
     std::int32_t p = 5;
     double costTerm(double e) const override;
     double errorTerm(double e) const override;
+
+private:
+    void terms(float* y, const float* d, std::int32_t n, bool summing) override;
 };
 
 // error tan(e) while |e| <= 1, then the tangent line of tan at 1, with e's
 // sign: it grows with |e| and never turns over at pi/2; cost |error|.
-class NLinfinityCriterionKernel : public NCriterionKernel {
+class NLinfinityCriterionKernel final : public NCriterionKernel {
 public:
     double costTerm(double e) const override;
     double errorTerm(double e) const override;
+
+private:
+    void terms(float* y, const float* d, std::int32_t n, bool summing) override;
 };
 
 }  // namespace velmora
